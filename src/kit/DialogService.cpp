@@ -1,0 +1,50 @@
+#include "kit/DialogService.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace kit {
+
+int DefaultButton(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::Ok:
+    case MessageButtons::OkCancel:
+      return MBID_OK;
+    case MessageButtons::YesNo:
+    case MessageButtons::YesNoCancel:
+      return MBID_YES;
+  }
+  return MBID_OK;
+}
+
+int ConsoleDialogService::MessageBox(const MessageBoxRequest& request) {
+  std::fprintf(stderr, "[%s] %s\n", request.title.c_str(), request.text.c_str());
+  return DefaultButton(request.buttons);
+}
+
+void ConsoleDialogService::Alarm(AlarmType) {
+  std::fputc('\a', stderr);
+  std::fflush(stderr);
+}
+
+namespace {
+ConsoleDialogService g_console;
+std::atomic<DialogService*> g_service{&g_console};
+}  // namespace
+
+DialogService& Dialogs() { return *g_service.load(); }
+
+void SetDialogService(DialogService* service) { g_service.store(service ? service : &g_console); }
+
+int ShowMessage(const std::string& title, const std::string& text, MessageButtons buttons, MessageIcon icon,
+                HelpButton help) {
+  MessageBoxRequest request;
+  request.title = title;
+  request.text = text;
+  request.buttons = buttons;
+  request.icon = icon;
+  request.help = help;
+  return Dialogs().MessageBox(request);
+}
+
+}  // namespace kit

@@ -1,0 +1,242 @@
+#include "kit/Profile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "kit/AtomicFile.h"
+#include "kit/Trace.h"
+
+namespace kit {
+namespace {
+
+constexpr std::uint32_t kSignature = 0xFFFFFFFFu;
+constexpr std::size_t kHeaderSize = 20;
+constexpr std::size_t kAppRecordSize = 20;
+constexpr std::size_t kKeyRecordSize = 24;
+
+std::uint32_t U32(std::string_view b, std::size_t at) {
+  auto p = reinterpret_cast<const unsigned char*>(b.data() + at);
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+}
+
+std::uint16_t U16(std::string_view b, std::size_t at) {
+  auto p = reinterpret_cast<const unsigned char*>(b.data() + at);
+  return std::uint16_t(p[0] | (p[1] << 8));
+}
+
+void PutU32(std::string& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+void PutU16(std::string& b, std::size_t at, std::uint16_t v) {
+  b[at] = char(v & 0xFF);
+  b[at + 1] = char(v >> 8);
+}
+
+bool InRange(std::string_view b, std::size_t offset, std::size_t length) {
+  return offset <= b.size() && length <= b.size() - offset;
+}
+
+// A name stored with its NUL; the length counts the NUL. Text after a NUL inside is not part of it.
+std::optional<std::string> NameAt(std::string_view b, std::size_t offset, std::size_t length) {
+  if (length == 0 || !InRange(b, offset, length)) return std::nullopt;
+  std::string_view raw = b.substr(offset, length);
+  return std::string(raw.substr(0, std::min(raw.find('\0'), raw.size())));
+}
+
+}  // namespace
+
+std::optional<std::vector<Profile::Application>> Profile::Parse(std::string_view b) {
+  std::vector<Application> apps;
+  if (b.size() < kHeaderSize || U32(b, 0) != kSignature) return std::nullopt;
+  if (U32(b, 8) > b.size()) return std::nullopt;  // the file was cut short
+  // Every record takes at least 20 bytes, so a chain longer than this must be a loop.
+  const std::size_t maxRecords = b.size() / kAppRecordSize + 1;
+  std::size_t records = 0;
+  for (std::uint32_t at = U32(b, 4); at != 0;) {
+    if (++records > maxRecords || !InRange(b, at, kAppRecordSize)) return std::nullopt;
+    auto name = NameAt(b, U32(b, at + 16), U16(b, at + 12));
+    if (!name) return std::nullopt;
+    Application app{*name, {}};
+    for (std::uint32_t k = U32(b, at + 4); k != 0;) {
+      if (++records > maxRecords || !InRange(b, k, kKeyRecordSize)) return std::nullopt;
+      auto keyName = NameAt(b, U32(b, k + 12), U16(b, k + 8));
+      std::size_t valueLength = U16(b, k + 16);
+      std::size_t valueOffset = U32(b, k + 20);
+      if (!keyName || !InRange(b, valueOffset, valueLength)) return std::nullopt;
+      app.keys.push_back(Key{*keyName, std::string(b.substr(valueOffset, valueLength))});
+      k = U32(b, k);
+    }
+    apps.push_back(std::move(app));
+    at = U32(b, at);
+  }
+  return apps;
+}
+
+std::string Profile::Serialize(const std::vector<Application>& apps) {
+  std::string out(kHeaderSize, '\0');
+  PutU32(out, 0, kSignature);
+  std::size_t previousApp = 0;
+  for (const auto& app : apps) {
+    std::size_t appAt = out.size();
+    if (previousApp)
+      PutU32(out, previousApp, std::uint32_t(appAt));
+    else
+      PutU32(out, 4, std::uint32_t(appAt));
+    out.append(kAppRecordSize, '\0');
+    std::size_t nameAt = out.size();
+    out += app.name;
+    out += '\0';
+    auto nameLength = std::uint16_t(app.name.size() + 1);
+    PutU16(out, appAt + 12, nameLength);
+    PutU16(out, appAt + 14, nameLength);
+    PutU32(out, appAt + 16, std::uint32_t(nameAt));
+    std::size_t previousKey = 0;
+    for (const auto& key : app.keys) {
+      std::size_t keyAt = out.size();
+      PutU32(out, previousKey ? previousKey : appAt + 4, std::uint32_t(keyAt));
+      out.append(kKeyRecordSize, '\0');
+      std::size_t keyNameAt = out.size();
+      out += key.name;
+      out += '\0';
+      std::size_t valueAt = out.size();
+      out += key.value;
+      auto keyLength = std::uint16_t(key.name.size() + 1);
+      auto valueLength = std::uint16_t(key.value.size());
+      PutU16(out, keyAt + 8, keyLength);
+      PutU16(out, keyAt + 10, keyLength);
+      PutU32(out, keyAt + 12, std::uint32_t(keyNameAt));
+      PutU16(out, keyAt + 16, valueLength);
+      PutU16(out, keyAt + 18, valueLength);
+      PutU32(out, keyAt + 20, std::uint32_t(valueAt));
+      previousKey = keyAt;
+    }
+    previousApp = appAt;
+  }
+  PutU32(out, 8, std::uint32_t(out.size()));
+  return out;
+}
+
+}  // namespace kit
+
+namespace kit {
+
+Profile::Profile(std::string path) : m_path(std::move(path)) {
+  std::string bytes;
+  if (!ReadWholeFile(m_path, bytes)) return;
+  m_existed = true;
+  if (bytes.empty()) return;  // a new, empty file
+  auto apps = Parse(bytes);
+  if (!apps) {
+    m_damaged = true;
+    TraceLine("Profile: %s is damaged or not a profile file; reading it as empty\n", m_path.c_str());
+    return;
+  }
+  m_apps = std::move(*apps);
+}
+
+const Profile::Key* Profile::FindKey(std::string_view app, std::string_view key) const {
+  for (const auto& a : m_apps) {
+    if (a.name != app) continue;
+    for (const auto& k : a.keys)
+      if (k.name == key) return &k;
+  }
+  return nullptr;
+}
+
+std::optional<std::size_t> Profile::QuerySize(std::string_view app, std::string_view key) const {
+  const Key* k = FindKey(app, key);
+  if (!k) return std::nullopt;
+  return k->value.size();
+}
+
+std::optional<std::string> Profile::Read(std::string_view app, std::string_view key) const {
+  const Key* k = FindKey(app, key);
+  if (!k) return std::nullopt;
+  return k->value;
+}
+
+long Profile::QueryData(std::string_view app, std::string_view key, void* buffer, std::size_t capacity) const {
+  const Key* k = FindKey(app, key);
+  if (!k) return -1;
+  std::size_t n = std::min(capacity, k->value.size());
+  if (n) std::memcpy(buffer, k->value.data(), n);
+  return long(n);
+}
+
+std::string Profile::QueryString(std::string_view app, std::string_view key, std::size_t capacity) const {
+  const Key* k = FindKey(app, key);
+  if (!k || capacity == 0) return {};
+  std::string_view v = k->value;
+  v = v.substr(0, std::min(v.find('\0'), v.size()));
+  return std::string(v.substr(0, std::min(v.size(), capacity - 1)));
+}
+
+std::optional<std::int32_t> Profile::QueryInt(std::string_view app, std::string_view key) const {
+  const Key* k = FindKey(app, key);
+  if (!k || k->value.size() < 4) return std::nullopt;
+  return std::int32_t(U32(k->value, 0));
+}
+
+bool Profile::Write(std::string_view app, std::string_view key, std::string_view value) {
+  // Lengths are 16-bit in the layout.
+  if (value.size() > 0xFFFF || app.empty() || key.empty() || app.size() >= 0xFFFF || key.size() >= 0xFFFF)
+    return false;
+  auto a = std::find_if(m_apps.begin(), m_apps.end(), [&](const Application& x) { return x.name == app; });
+  if (a == m_apps.end()) {
+    m_apps.push_back(Application{std::string(app), {}});
+    a = std::prev(m_apps.end());
+  }
+  auto k = std::find_if(a->keys.begin(), a->keys.end(), [&](const Key& x) { return x.name == key; });
+  if (k == a->keys.end())
+    a->keys.push_back(Key{std::string(key), std::string(value)});
+  else
+    k->value = std::string(value);
+  return Flush();
+}
+
+bool Profile::WriteInt(std::string_view app, std::string_view key, std::int32_t value) {
+  std::string bytes(4, '\0');
+  PutU32(bytes, 0, std::uint32_t(value));
+  return Write(app, key, bytes);
+}
+
+bool Profile::DeleteKey(std::string_view app, std::string_view key) {
+  for (auto a = m_apps.begin(); a != m_apps.end(); ++a) {
+    if (a->name != app) continue;
+    auto k = std::find_if(a->keys.begin(), a->keys.end(), [&](const Key& x) { return x.name == key; });
+    if (k == a->keys.end()) return true;
+    a->keys.erase(k);
+    // An application without keys does not exist in a profile.
+    if (a->keys.empty()) m_apps.erase(a);
+    return Flush();
+  }
+  return true;
+}
+
+bool Profile::DeleteApplication(std::string_view app) {
+  auto a = std::find_if(m_apps.begin(), m_apps.end(), [&](const Application& x) { return x.name == app; });
+  if (a == m_apps.end()) return true;
+  m_apps.erase(a);
+  return Flush();
+}
+
+bool Profile::Flush() {
+  if (m_damaged) {
+    // Keep the unreadable file for whoever wants to rescue it.
+    std::string aside = m_path + "-damaged";
+    if (std::rename(m_path.c_str(), aside.c_str()) == 0)
+      TraceLine("Profile: damaged %s kept as %s\n", m_path.c_str(), aside.c_str());
+    m_damaged = false;
+  }
+  int err = WriteFileAtomically(m_path, Serialize(m_apps));
+  if (err) {
+    TraceLine("Profile: writing %s failed (%s)\n", m_path.c_str(), std::strerror(err));
+    return false;
+  }
+  m_existed = true;
+  return true;
+}
+
+}  // namespace kit

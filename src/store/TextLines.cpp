@@ -1,0 +1,104 @@
+#include "store/TextLines.h"
+
+#include "store/Problem.h"
+
+namespace store {
+namespace {
+
+using Traits = std::char_traits<char>;
+
+// Consumes a line end (LF, with any CRs before it) if one comes next.
+bool TakeLineEnd(std::streambuf& buf) {
+  for (;;) {
+    int c = buf.sgetc();
+    if (c == '\r') {
+      buf.sbumpc();
+      continue;
+    }
+    if (c == '\n') {
+      buf.sbumpc();
+      return true;
+    }
+    return false;
+  }
+}
+
+}  // namespace
+
+int ReadTextLine(std::istream& in, std::string& line, std::size_t capacity) {
+  line.clear();
+  std::streambuf* buf = in.rdbuf();
+  if (!buf || !in.good()) return 1;
+  const std::size_t limit = capacity > 0 ? capacity - 1 : 0;
+  bool readAnything = false;
+  for (;;) {
+    if (line.size() >= limit) {
+      // A line of exactly the limit that ends here is no oversize line.
+      if (TakeLineEnd(*buf) || Traits::eq_int_type(buf->sgetc(), Traits::eof())) return 0;
+      ShowProblem("\nWARNING: Oversize line encountered ... line truncated:\n   %s\n\n", line.c_str());
+      return 0;
+    }
+    int c = buf->sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) {
+      in.setstate(std::ios::eofbit);
+      return readAnything ? 0 : 1;
+    }
+    readAnything = true;
+    if (c == '\n') return 0;
+    if (c == '\r') continue;
+    line.push_back(char(c));
+  }
+}
+
+int ReadFullLine(std::istream& in, std::string& line) {
+  line.clear();
+  std::streambuf* buf = in.rdbuf();
+  if (!buf || !in.good()) return 1;
+  bool readAnything = false;
+  for (;;) {
+    int c = buf->sbumpc();
+    if (Traits::eq_int_type(c, Traits::eof())) {
+      in.setstate(std::ios::eofbit);
+      return readAnything ? 0 : 1;
+    }
+    readAnything = true;
+    if (c == '\n') return 0;
+    if (c != '\r') line.push_back(char(c));
+  }
+}
+
+std::size_t CopyTextLine(std::string& line, std::size_t capacity, std::string_view source, std::size_t from) {
+  line.clear();
+  if (from >= source.size() || source[from] == '\0') return std::string_view::npos;
+  std::size_t pos = from;
+  while (pos < source.size() && source[pos] != '\n' && source[pos] != '\0') {
+    if (source[pos] != '\r' && line.size() < capacity) line.push_back(source[pos]);
+    ++pos;
+  }
+  if (pos < source.size() && source[pos] == '\n') {
+    line.push_back('\n');
+    ++pos;
+  }
+  return pos;
+}
+
+long CountTextLines(std::string_view text) {
+  long lines = 0;
+  for (char c : text)
+    if (c == '\n') ++lines;
+  if (!text.empty() && text.back() != '\n') ++lines;
+  return lines;
+}
+
+void TrimTrailing(std::string& text) {
+  while (text.size() > 1 && static_cast<unsigned char>(text.back()) <= 32) text.pop_back();
+}
+
+std::string ReplaceFileName(std::string_view path, std::string_view fileName) {
+  auto slash = path.rfind('/');
+  std::string out(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));
+  out += fileName;
+  return out;
+}
+
+}  // namespace store
