@@ -1,0 +1,84 @@
+#include "shell/SettingsStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kit/Profile.h"
+#include "kit/Trace.h"
+#include "shell/PasswordScrambler.h"
+
+namespace shell {
+namespace {
+
+constexpr const char* kSettingsApp = "Mail";
+constexpr const char* kPopCountApp = "POP3Count";
+constexpr const char* kSmtpDateApp = "SMTPDate";
+constexpr const char* kKey = ".";
+
+template <std::size_t N>
+void Terminate(char (&field)[N]) {
+  field[N - 1] = '\0';
+}
+
+// A block from another system may lack a NUL in a text field; never read past a field.
+void TerminateTextFields(PersistedSettings& s) {
+  Terminate(s.notebookTabText), Terminate(s.replyToAddress), Terminate(s.fromAddress);
+  Terminate(s.popUserName), Terminate(s.popPassword), Terminate(s.popHost), Terminate(s.smtpHost);
+  Terminate(s.userDirectory), Terminate(s.localMailPath), Terminate(s.indexFileName);
+  Terminate(s.quotePrefix), Terminate(s.replyTemplate), Terminate(s.externalEditor);
+  Terminate(s.attachDirectory), Terminate(s.loginPassword);
+}
+
+}  // namespace
+
+int LoadSettings(UserSettings& settings, const std::string& profileFile) {
+  kit::Profile profile(profileFile);
+  auto block = profile.Read(kSettingsApp, kKey);
+  if (!block || block->empty()) return -1;
+  PersistedSettings& persisted = settings;
+  std::memcpy(&persisted, block->data(), std::min(block->size(), sizeof persisted));
+  // Unscramble before cutting: a scrambled field is one byte longer than its text.
+  UnscramblePassword(settings.popPassword, sizeof settings.popPassword, kPopPasswordMask);
+  UnscramblePassword(settings.loginPassword, sizeof settings.loginPassword, kLoginPasswordMask);
+  TerminateTextFields(persisted);
+  settings.showHeadersNow = settings.showHeadersInViewer;
+  settings.headerInEditorNow = settings.headerInEditor;
+  if (settings.version < kSettingsVersion) std::memset(settings.localMailPath, 0, sizeof settings.localMailPath);
+  TraceLine("LoadSettings: %s version %d\n", profileFile.c_str(), int(settings.version));
+  return settings.version;
+}
+
+bool SaveSettings(UserSettings& settings, const std::string& profileFile) {
+  settings.version = kSettingsVersion;
+  // Scramble a copy, so that other threads reading the record never see scrambled passwords.
+  PersistedSettings stored = settings;
+  ScramblePassword(stored.popPassword, sizeof stored.popPassword, kPopPasswordMask);
+  ScramblePassword(stored.loginPassword, sizeof stored.loginPassword, kLoginPasswordMask);
+  kit::Profile profile(profileFile);
+  bool ok = profile.Write(kSettingsApp, kKey, std::string_view(reinterpret_cast<const char*>(&stored), sizeof stored));
+  TraceLine("SaveSettings: %s %s\n", profileFile.c_str(), ok ? "written" : "FAILED");
+  return ok;
+}
+
+std::int32_t ReadPopCounter(const std::string& profileFile) {
+  return kit::Profile(profileFile).QueryInt(kPopCountApp, kKey).value_or(0);
+}
+
+bool WritePopCounter(const std::string& profileFile, std::int32_t count) {
+  return kit::Profile(profileFile).WriteInt(kPopCountApp, kKey, count);
+}
+
+std::optional<SmtpDate> ReadSmtpDate(const std::string& profileFile) {
+  auto value = kit::Profile(profileFile).Read(kSmtpDateApp, kKey);
+  if (!value || value->size() < sizeof(SmtpDate)) return std::nullopt;
+  SmtpDate stamp;
+  std::memcpy(stamp.data(), value->data(), stamp.size());
+  return stamp;
+}
+
+bool WriteSmtpDate(const std::string& profileFile, const SmtpDate& stamp) {
+  return kit::Profile(profileFile)
+      .Write(kSmtpDateApp, kKey, std::string_view(reinterpret_cast<const char*>(stamp.data()), stamp.size()));
+}
+
+}  // namespace shell
