@@ -12,12 +12,27 @@ bool bMutexSemaphore::TakeIfFreeLocked() {
 void bMutexSemaphore::Request() {
   std::unique_lock lock(m_lock);
   if (TakeIfFreeLocked()) return;
-  std::uint64_t ticket = m_nextTicket++;
+  WaitForTurnLocked(lock, m_nextTicket++, 1);
+}
+
+void bMutexSemaphore::WaitForTurnLocked(std::unique_lock<std::mutex>& lock, std::uint64_t ticket, int depth) {
   m_changed.wait(lock, [&] { return m_depth == 0 && m_serving == ticket; });
   ++m_serving;
   m_owner = std::this_thread::get_id();
-  m_depth = 1;
+  m_depth = depth;
   m_changed.notify_all();
+}
+
+bool bMutexSemaphore::ReleaseAndRequestAgain() {
+  std::unique_lock lock(m_lock);
+  if (m_depth == 0 || m_owner != std::this_thread::get_id()) return false;
+  int depth = m_depth;
+  std::uint64_t ticket = m_nextTicket++;
+  m_depth = 0;
+  m_owner = std::thread::id();
+  m_changed.notify_all();
+  WaitForTurnLocked(lock, ticket, depth);
+  return true;
 }
 
 bool bMutexSemaphore::Request(std::chrono::milliseconds timeout) {

@@ -2,8 +2,8 @@
 // bMutexSemaphore: a mutex with Request / Release.
 //
 // Waiting threads are served first come, first served. The send and print threads depend on that:
-// the window thread holds their gate and, to let the thread take one pass, releases it and at once
-// requests it again; a plain mutex could hand it straight back to the window thread. Like the
+// the window thread holds their gate and, to let the thread take one pass, releases it and queues for
+// it again (ReleaseAndRequestAgain); a plain mutex could hand it straight back to the window thread. Like the
 // platform semaphores it stands in for, the owner may request it again (the count nests).
 #include <condition_variable>
 #include <cstdint>
@@ -22,12 +22,18 @@ class bMutexSemaphore {
   bool TryRequest();
   // Returns false (and does nothing) when the calling thread does not own the semaphore.
   bool Release();
+  // The turnstile step: releases the semaphore and queues for it again in one step, so that every
+  // thread already waiting gets its turn first. Plain Release() followed by Request() leaves a gap in
+  // which a busy waiter could take several turns before this thread is queued again. The owner's
+  // nesting depth is kept.
+  bool ReleaseAndRequestAgain();
   bool IsOwnedByCurrentThread() const;
   // Threads queued in Request() right now.
   int Waiting() const;
 
  private:
   bool TakeIfFreeLocked();
+  void WaitForTurnLocked(std::unique_lock<std::mutex>& lock, std::uint64_t ticket, int depth);
 
   mutable std::mutex m_lock;
   std::condition_variable m_changed;

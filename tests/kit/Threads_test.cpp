@@ -17,8 +17,8 @@ using namespace std::chrono_literals;
 namespace {
 
 TEST(MutexSemaphore, ReleaseAndRequestAgainLetsTheWaitingThreadTakeOnePass) {
-  // The turnstile: the window thread holds the gate; each release-and-request lets the worker run
-  // exactly one pass.
+  // The turnstile: the window thread holds the gate; each turn lets the worker run exactly one pass,
+  // however fast the worker loops.
   bMutexSemaphore gate;
   gate.Request();
   std::atomic<int> passes{0};
@@ -32,8 +32,7 @@ TEST(MutexSemaphore, ReleaseAndRequestAgainLetsTheWaitingThreadTakeOnePass) {
   });
   for (int turn = 1; turn <= 5; ++turn) {
     while (gate.Waiting() == 0) std::this_thread::sleep_for(1ms);
-    gate.Release();
-    gate.Request();
+    ASSERT_TRUE(gate.ReleaseAndRequestAgain());
     EXPECT_EQ(passes.load(), turn);
   }
   stop = true;
