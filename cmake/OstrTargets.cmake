@@ -15,6 +15,18 @@ function(ostr_core_library name)
   ostr_warnings(${name})
 endfunction()
 
+# ostr_ui_library(name DEPS ...): the same for a ui/ folder, with Qt Widgets and moc.
+function(ostr_ui_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${sources})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC Qt6::Widgets ${ARG_DEPS})
+  ostr_warnings(${name})
+endfunction()
+
 # ostr_test_folder(name DEPS ...): one GoogleTest binary of every *_test.cpp in the current folder.
 function(ostr_test_folder name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -23,10 +35,13 @@ function(ostr_test_folder name)
     return()
   endif()
   add_executable(${name} ${sources})
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/ui$")
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
   target_link_libraries(${name} PRIVATE ostr_test_support ${ARG_DEPS} GTest::gmock_main)
   ostr_warnings(${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;OSTR_TEST_BIN=${CMAKE_BINARY_DIR}"
+    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
     DISCOVERY_TIMEOUT 60)
 endfunction()

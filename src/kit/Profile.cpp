@@ -179,6 +179,20 @@ std::optional<std::int32_t> Profile::QueryInt(std::string_view app, std::string_
   return std::int32_t(U32(k->value, 0));
 }
 
+std::optional<std::pair<std::int32_t, std::int32_t>> Profile::QueryIntPair(std::string_view app,
+                                                                          std::string_view key) const {
+  const Key* k = FindKey(app, key);
+  if (!k || k->value.size() < 8) return std::nullopt;
+  return std::make_pair(std::int32_t(U32(k->value, 0)), std::int32_t(U32(k->value, 4)));
+}
+
+bool Profile::WriteIntPair(std::string_view app, std::string_view key, std::int32_t first, std::int32_t second) {
+  std::string bytes(8, '\0');
+  PutU32(bytes, 0, std::uint32_t(first));
+  PutU32(bytes, 4, std::uint32_t(second));
+  return Write(app, key, bytes);
+}
+
 bool Profile::Write(std::string_view app, std::string_view key, std::string_view value) {
   // Lengths are 16-bit in the layout.
   if (value.size() > 0xFFFF || app.empty() || key.empty() || app.size() >= 0xFFFF || key.size() >= 0xFFFF)

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -50,11 +51,14 @@ class Profile {
   std::string QueryString(std::string_view app, std::string_view key, std::size_t capacity) const;
   // Numbers stored as 4-byte signed little-endian values.
   std::optional<std::int32_t> QueryInt(std::string_view app, std::string_view key) const;
+  // Two such numbers in 8 bytes (a width and height, an x and y).
+  std::optional<std::pair<std::int32_t, std::int32_t>> QueryIntPair(std::string_view app, std::string_view key) const;
 
   // Each change is written to disk at once; false when the file could not be written (the profile
   // in memory then keeps the change).
   bool Write(std::string_view app, std::string_view key, std::string_view value);
   bool WriteInt(std::string_view app, std::string_view key, std::int32_t value);
+  bool WriteIntPair(std::string_view app, std::string_view key, std::int32_t first, std::int32_t second);
   bool DeleteKey(std::string_view app, std::string_view key);
   bool DeleteApplication(std::string_view app);
 

@@ -49,8 +49,6 @@ class ProgramProfile {
   std::int32_t Int(const char* app, std::int32_t fallback) const {
     return m_profile.QueryInt(app, ".").value_or(fallback);
   }
-  std::optional<std::pair<std::int32_t, std::int32_t>> ReadPair(const std::string& app, const char* key) const;
-  bool WritePair(const std::string& app, const char* key, std::int32_t a, std::int32_t b);
 
   kit::Profile m_profile;
 };

@@ -84,3 +84,30 @@ TEST(Queue, FirstInFirstOutWithUniqueAdditionAndRemoval) {
 }
 
 }  // namespace
+
+#include "kit/Placement.h"
+
+namespace {
+
+TEST(Placement, KeepOnScreenLeavesAMarginVisibleAndTheTitleBarOnTheDesktop) {
+  struct Case {
+    const char* name;
+    kit::PlacementRect in, out;
+  } cases[] = {
+      {"inside stays", {100, 100, 300, 200}, {100, 100, 300, 200}},
+      {"off the left", {-500, 100, 300, 200}, {-260, 100, 300, 200}},
+      {"below the bottom", {100, -400, 300, 200}, {100, -160, 300, 200}},
+      {"off the right", {1900, 100, 300, 200}, {1880, 100, 300, 200}},
+      {"above the top", {100, 1000, 300, 200}, {100, 880, 300, 200}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = kit::KeepOnScreen(c.in, 40, 1920, 1080);
+    EXPECT_EQ(r.x, c.out.x);
+    EXPECT_EQ(r.y, c.out.y);
+  }
+  EXPECT_EQ(kit::FlipY(kit::FlipY(30, 200, 1080), 200, 1080), 30);
+  EXPECT_EQ(kit::FlipY(0, 200, 1080), 880);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "kit/ui/QtDialogService.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QThread>
+
+#include "kit/ObjectRegistry.h"
+#include "kit/ui/Mnemonics.h"
+
+namespace kit::ui {
+
+QWidget* AppFrame() { return kit::ObjectRegistry::Instance().GetObject<QWidget>("AppFrame"); }
+
+QtDialogService::QtDialogService() { kit::SetDialogService(this); }
+
+QtDialogService::~QtDialogService() { kit::SetDialogService(nullptr); }
+
+int QtDialogService::MessageBox(const kit::MessageBoxRequest& request) {
+  if (!qApp) return kit::DefaultButton(request.buttons);
+  if (QThread::currentThread() == qApp->thread()) return ShowOnWindowThread(request);
+  int result = kit::MBID_ERROR;
+  QMetaObject::invokeMethod(
+      qApp, [&] { result = ShowOnWindowThread(request); }, Qt::BlockingQueuedConnection);
+  return result;
+}
+
+int QtDialogService::ShowOnWindowThread(const kit::MessageBoxRequest& request) {
+  QMessageBox box(AppFrame());
+  box.setWindowTitle(DisplayText(request.title));
+  box.setText(DisplayText(request.text));
+  switch (request.icon) {
+    case kit::MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case kit::MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case kit::MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case kit::MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case kit::MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
+  }
+  QMessageBox::StandardButtons buttons;
+  switch (request.buttons) {
+    case kit::MessageButtons::Ok: buttons = QMessageBox::Ok; break;
+    case kit::MessageButtons::OkCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case kit::MessageButtons::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
+    case kit::MessageButtons::YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+  }
+  box.setStandardButtons(buttons);
+  QAbstractButton* help = nullptr;
+  if (request.help == kit::HelpButton::Yes) help = box.addButton(QMessageBox::Help);
+  box.setWindowModality(box.parent() ? Qt::WindowModal : Qt::ApplicationModal);
+  for (;;) {
+    box.exec();
+    if (help && box.clickedButton() == help) {
+      if (m_help) m_help(request.helpPanel);
+      continue;
+    }
+    break;
+  }
+  QAbstractButton* clicked = box.clickedButton();
+  switch (clicked ? box.standardButton(clicked) : QMessageBox::NoButton) {
+    case QMessageBox::Ok: return kit::MBID_OK;
+    case QMessageBox::Cancel: return kit::MBID_CANCEL;
+    case QMessageBox::Yes: return kit::MBID_YES;
+    case QMessageBox::No: return kit::MBID_NO;
+    default: break;
+  }
+  // Closed with Escape or the window's close box: the most cautious answer the box offers.
+  switch (request.buttons) {
+    case kit::MessageButtons::Ok: return kit::MBID_OK;
+    case kit::MessageButtons::YesNo: return kit::MBID_NO;
+    default: return kit::MBID_CANCEL;
+  }
+}
+
+void QtDialogService::Alarm(kit::AlarmType) {
+  if (!qApp) return;
+  if (QThread::currentThread() == qApp->thread())
+    QApplication::beep();
+  else
+    QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
+}
+
+}  // namespace kit::ui
