@@ -272,9 +272,10 @@ void NormaliseExpression(std::string& expression) {
         ++pos;
       }
     } else {
+      // Area letters end at their "}", so that a "^" right after the braces still marks the term.
       while (pos < n) {
         unsigned char u = static_cast<unsigned char>(expression[pos]);
-        if (u <= 32 || u >= 128 || u == '&' || u == ')' || u == '|') break;
+        if (u <= 32 || u >= 128 || u == '&' || u == ')' || u == '|' || u == '}') break;
         if (!caseSensitive) expression[pos] = AsciiUpper(expression[pos]);
         ++pos;
       }
