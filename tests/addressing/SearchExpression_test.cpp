@@ -78,6 +78,7 @@ TEST(SearchMessage, AreasOperatorsAndTerms) {
       {"invoice bogus", false, false},          // two terms without an operator: the later decides
       {"bogus invoice", true, true},
       {"(invoice", true, true},                 // a missing ")" ends the group at the end
+      {"(\"a)b\"|overdue)", true, false},        // a ")" inside quotes closes no group
       {"{S", false, false},
       {"", false, false},
   };
