@@ -1,0 +1,122 @@
+#include "store/ComposeHeader.h"
+
+#include <cstdlib>
+
+#include "store/HeaderFields.h"
+
+namespace store {
+namespace {
+
+constexpr const char* kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Hours west of UTC as TZ writes them after the zone's letters ("EST5EDT", "CET-1").
+int ZoneMinutesFromTz() {
+  const char* tz = std::getenv("TZ");
+  if (!tz) return 0;
+  const char* p = tz;
+  while (*p && !(*p >= '0' && *p <= '9') && *p != '+' && *p != '-') ++p;
+  char* end = nullptr;
+  long hoursWest = std::strtol(p, &end, 10);
+  if (end == p || hoursWest < -24 || hoursWest > 24) return 0;
+  return static_cast<int>(-hoursWest * 60);
+}
+
+std::string Truncated(std::string text, std::size_t limit) {
+  if (text.size() > limit) text.resize(limit);
+  return text;
+}
+
+}  // namespace
+
+int LocalZoneMinutes(std::time_t when) {
+  std::tm local{};
+  if (::localtime_r(&when, &local) && local.tm_gmtoff != 0) return static_cast<int>(local.tm_gmtoff / 60);
+  return ZoneMinutesFromTz();
+}
+
+std::string FormatHeaderDate(std::time_t when) {
+  std::tm local{};
+  if (!::localtime_r(&when, &local)) return {};
+  char text[64];
+  int n = std::snprintf(text, sizeof text, "%s, %02d %s %02d %02d:%02d:%02d", kDayNames[local.tm_wday % 7],
+                        local.tm_mday, kMonthNames[local.tm_mon % 12], (local.tm_year % 100 + 100) % 100,
+                        local.tm_hour, local.tm_min, local.tm_sec);
+  std::string result(text, static_cast<std::size_t>(n));
+  int zone = LocalZoneMinutes(when);
+  if (zone != 0) {
+    int magnitude = zone < 0 ? -zone : zone;
+    std::snprintf(text, sizeof text, " %c%02d%02d", zone < 0 ? '-' : '+', magnitude / 60 % 100, magnitude % 60);
+    result += text;
+  }
+  return result;
+}
+
+void AddAddressField(std::string& header, std::string_view name, std::string_view value, int wrapColumn) {
+  header.append(name);
+  header += ": ";
+  std::size_t limit = wrapColumn < 79 ? static_cast<std::size_t>(wrapColumn < 0 ? 0 : wrapColumn) : 78;
+  if (value.size() > limit) {
+    std::size_t comma;
+    while ((comma = value.find(',')) != std::string_view::npos) {
+      header.append(value.substr(0, comma + 1));
+      if (value.size() - comma - 1 > 1) {
+        header += '\n';
+        header.append(name.size() + 2, ' ');
+      }
+      value.remove_prefix(comma + 1);
+    }
+  }
+  header.append(value);
+  header += '\n';
+}
+
+void ComposeHeader(MailMessage& message, const OutgoingFields& fields, const SenderSettings& settings,
+                   kit::Clock& clock) {
+  std::string& h = message.header;
+  h.clear();
+  h += "From: " + settings.fromAddress + "\n";
+  if (fields.replyTo)
+    h += "Reply-to: " + *fields.replyTo + "\n";
+  else if (!settings.replyToAddress.empty())
+    h += "Reply-to: " + settings.replyToAddress + "\n";
+  if (fields.requestReceipt) {
+    const std::string& receiptTo = settings.replyToAddress.empty() ? settings.fromAddress : settings.replyToAddress;
+    h += "Return-receipt-to: " + receiptTo + "\n";
+  }
+  h += "Date: " + FormatHeaderDate(clock.Now()) + "\n";
+  AddAddressField(h, "To", fields.to, settings.wrapColumn);
+  h += "Subject: " + fields.subject + "\n";
+  if (!fields.inReplyTo.empty()) h += "In-Reply-To: " + fields.inReplyTo + "\n";
+  if (!fields.cc.empty()) AddAddressField(h, "Cc", fields.cc, settings.wrapColumn);
+  if (!fields.bcc.empty()) AddAddressField(h, "Bcc", fields.bcc, settings.wrapColumn);
+}
+
+MailMessage MakeReplyMessage(MailMessage& source, const std::optional<std::string>& replyTo,
+                             const std::optional<std::string>& to, std::string_view cc,
+                             const SenderSettings& settings, kit::Clock& clock) {
+  OutgoingFields fields;
+  int choice = 0;
+  if (to) {
+    fields.to = *to;
+  } else {
+    choice = ChooseReplyAddress(source, fields.to);
+  }
+  fields.to = Truncated(fields.to, 160);
+  if (!GetHeaderValue(source, "Subject", fields.subject)) GetFieldAnywhere(source, "Subject", fields.subject);
+  fields.subject = Truncated(fields.subject, 160);
+  if (!GetHeaderValue(source, "Message-ID", fields.inReplyTo) && choice == 2)
+    GetFieldAnywhere(source, "Message-ID", fields.inReplyTo);
+  fields.inReplyTo = Truncated(fields.inReplyTo, 82);
+  fields.cc.assign(cc);
+  fields.requestReceipt = source.requestReceipt;
+  fields.replyTo = replyTo;
+
+  MailMessage reply(settings);
+  reply.body.reserve(source.body.size() + source.body.size() / 2);
+  ComposeHeader(reply, fields, settings, clock);
+  return reply;
+}
+
+}  // namespace store

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "addressing/SearchExpression.h"
+#include "store/MailMessage.h"
+
+namespace {
+
+using addressing::SearchMessage;
+
+bool Matches(const std::string& messageText, std::string expression) {
+  addressing::NormaliseExpression(expression);
+  store::MailMessage message = store::MailMessage::FromText(messageText);
+  return addressing::MessageTextSearch(message, expression);
+}
+
+const std::string kInvoice =
+    "From: Boss Man <boss@corp.com>\n"
+    "To: me@home.org\n"
+    "Subject: Invoice 42 overdue\n"
+    "X-PRIORITY: 1 (Highest)\n"
+    "\n"
+    "Dear customer,\nplease concatenate the files. URGENT: pay now.\nKarl\n";
+
+const std::string kRefund =
+    "From: alice@shop.example\n"
+    "To: me@home.org,\n  second@home.org\n"
+    "Subject: About your order\n"
+    "X-Priority: 3\n"
+    "\n"
+    "We issued a refund for the invoice. The cat sat on the \"mat\".\n";
+
+TEST(NormaliseExpression, UpperCasesTermsUnlessMarkedCaseSensitive) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"{s}Invoice|^Refund", "{S}INVOICE|^Refund"},
+      {"\"a \"\"b\"\" c\"&^\"Keep \"\"Me\"\"\"", "\"A \"\"B\"\" C\"&^\"Keep \"\"Me\"\"\""},
+      {"!(ab|cd)&{h:x-prio}one", "!(AB|CD)&{H:X-PRIO}ONE"},
+      {"~cat \"&carl\"", "~CAT \"&CARL\""},
+      {"caf\xE9", "CAF\xE9"},
+      {"{s}^Invoice", "{S}^Invoice"},
+  };
+  for (const Case& c : cases) {
+    std::string expression = c.in;
+    addressing::NormaliseExpression(expression);
+    EXPECT_EQ(expression, c.out) << c.in;
+  }
+}
+
+TEST(SearchMessage, AreasOperatorsAndTerms) {
+  struct Case {
+    const char* expression;
+    bool invoice;
+    bool refund;
+  } cases[] = {
+      {"{S}invoice|refund", true, true},       // REFUND anywhere, INVOICE only in the Subject line
+      {"{S}invoice", true, false},
+      {"!{F}boss", false, true},
+      {"{T}second@home", false, true},         // a continuation line belongs to its field
+      {"{B}invoice", false, true},
+      {"{M}dear", true, false},
+      {"{H}x-priority: 1", true, false},
+      {"{H:X-Priority}1", true, false},        // the name matches whatever the case after its first letter
+      {"{H:X-Priority}42", false, false},      // 42 is in the Subject, not in that line
+      {"{H:X-Priority}(3|1)", true, true},
+      {"{O}invoice", false, false},
+      {"^Urgent", false, false},
+      {"Urgent", true, false},
+      {"{S}^Invoice", true, false},
+      {"{S}^INVOICE", false, false},
+      {"~cat", false, true},                   // not inside "concatenate"
+      {"cat", true, true},
+      {"\"\"\"mat\"\"\"", false, true},
+      {"\"&Carl\"", true, false},
+      {"(refund|invoice)&{F}boss", true, false},
+      {"!(refund|invoice)", false, false},
+      {"invoice bogus", false, false},          // two terms without an operator: the later decides
+      {"bogus invoice", true, true},
+      {"(invoice", true, true},                 // a missing ")" ends the group at the end
+      {"(\"a)b\"|overdue)", true, false},        // a ")" inside quotes closes no group
+      {"{S", false, false},
+      {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Matches(kInvoice, c.expression), c.invoice) << c.expression;
+    EXPECT_EQ(Matches(kRefund, c.expression), c.refund) << c.expression;
+  }
+}
+
+TEST(SearchMessage, AndAndOrLeanToTheRight) {
+  // Each message holds some of the words A1, B1, C1.
+  struct Case {
+    const char* words;
+    const char* expression;
+    bool result;
+  } cases[] = {
+      {"B1", "a1|b1&c1", false},
+      {"A1", "a1|b1&c1", true},
+      {"B1 C1", "a1|b1&c1", true},
+      {"C1", "a1&b1|c1", false},
+      {"A1 C1", "a1&b1|c1", true},
+      {"A1 B1", "a1&b1|c1", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Matches(std::string("Subject: s\n\n") + c.words + "\n", c.expression), c.result)
+        << c.words << " / " << c.expression;
+}
+
+TEST(SearchMessage, AMessageWithoutEmptyLineHasNoHeader) {
+  const std::string text = "From: boss@corp\nSubject: invoice\n";
+  EXPECT_FALSE(Matches(text, "{F}boss"));
+  EXPECT_FALSE(Matches(text, "{S}invoice"));
+  EXPECT_FALSE(Matches(text, "{H}invoice"));
+  EXPECT_TRUE(Matches(text, "{B}invoice"));
+  EXPECT_TRUE(Matches(text, "boss"));
+}
+
+TEST(SearchMessage, SoundAlikeLooksAtEveryWord) {
+  EXPECT_TRUE(Matches("Subject: s\n\nRegards,\nKarl\n", "\"&Carl\""));
+  EXPECT_TRUE(Matches("Subject: s\n\nsee Phil soon\n", "\"&Fill\""));
+  EXPECT_FALSE(Matches("Subject: s\n\nsee Bill soon\n", "\"&Fill\""));
+  EXPECT_FALSE(Matches("Subject: s\n\n\n", "\"&\""));
+  // A one-letter code against a one-letter text.
+  EXPECT_TRUE(SearchMessage("", "B", "\"&B\""));
+}
+
+TEST(SearchMessage, OverlongPartsAreCutAndDeepNestingEnds) {
+  std::string body = "Subject: s\n\n" + std::string(259, 'A') + "\n";
+  EXPECT_TRUE(Matches(body, std::string(300, 'a')));  // cut to 259 characters
+  EXPECT_FALSE(Matches(body, "{H:" + std::string(200, 'X') + "}a"));
+  std::string deep(5000, '(');
+  EXPECT_FALSE(Matches(body, deep + "a"));
+  std::string header = "X-Long: " + std::string(2000, 'y') + "z\n";
+  EXPECT_FALSE(SearchMessage(header, "", "{H:X-Long}Z"));  // beyond the part of the line searched
+  EXPECT_TRUE(SearchMessage(header, "", "{H}Z"));
+}
+
+}  // namespace
