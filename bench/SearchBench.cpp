@@ -71,3 +71,4 @@ void BM_FilterExpressionOver10000Messages(benchmark::State& state) {
 BENCHMARK(BM_FilterExpressionOver10000Messages)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
+BENCHMARK_MAIN();
