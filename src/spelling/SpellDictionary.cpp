@@ -51,6 +51,8 @@ int SpellDictionary::OpenFile(const std::string& mainListPath) {
   if (!kit::ReadWholeFile(mainListPath, content) || content.size() < kStreamOffset) return -1;
   m_main = std::move(content);
   m_codeCount = (m_main.size() - kStreamOffset) * 8 / 6;
+  m_prefixWords.assign(kPrefixCount, {});
+  m_prefixDecoded.assign(kPrefixCount, false);
   m_userPath = store::ReplaceFileName(mainListPath, kUserWordListFile);
   std::string user;
   if (kit::ReadWholeFile(m_userPath, user)) {
@@ -72,6 +74,8 @@ int SpellDictionary::OpenFile(const std::string& mainListPath) {
 void SpellDictionary::Close() {
   m_main.clear();
   m_codeCount = 0;
+  m_prefixWords.clear();
+  m_prefixDecoded.clear();
   m_userPath.clear();
   m_user.clear();
 }
@@ -90,19 +94,20 @@ std::uint32_t SpellDictionary::TableEntry(std::size_t offset) const {
   return value;
 }
 
-// Calls visit(word) for the words stored under the shaped word's prefix, in order, until it returns
-// false. Tables and stream are bounded, so a damaged file ends the walk early instead of reading
-// past it.
-template <typename Visit>
-void SpellDictionary::ForEachWordOfPrefix(std::string_view shaped, Visit visit) const {
-  if (!IsOpen()) return;
-  std::size_t prefix = PrefixIndex(shaped);
+// Decoding a prefix walks its part of the stream once; a check run then looks words up in memory.
+// Tables and stream are bounded, so a damaged file yields fewer words instead of a read past its end.
+const std::vector<std::string>& SpellDictionary::WordsOfPrefix(std::string_view shaped) const {
+  const std::size_t prefix = PrefixIndex(shaped);
+  if (m_prefixDecoded[prefix]) return m_prefixWords[prefix];
+  m_prefixDecoded[prefix] = true;
+  auto& words = m_prefixWords[prefix];
   std::size_t cursor = TableEntry(prefix * 4);
   std::uint32_t upTo = TableEntry(kCountTableOffset + prefix * 4);
   std::uint32_t before = prefix == 0 ? 0 : TableEntry(kCountTableOffset + (prefix - 1) * 4);
   std::uint32_t count = upTo > before ? upTo - before : 0;
   std::string word;
   for (std::uint32_t n = 0; n < count && cursor < m_codeCount; ++n) {
+    // The previous word is forgotten at the start of every prefix, so its first word is whole.
     std::string previous = std::move(word);
     word.clear();
     if (CodeAt(cursor) == kCompressed && cursor + 1 < m_codeCount && CodeAt(cursor + 1) < 26) {
@@ -116,19 +121,19 @@ void SpellDictionary::ForEachWordOfPrefix(std::string_view shaped, Visit visit) 
         word += code < 26 ? static_cast<char>('A' + code) : code == kApostrophe ? '\'' : code == kCompressed ? '#' : '?';
     }
     ++cursor;
-    if (!visit(word)) return;
+    words.push_back(word);
   }
+  // Only a damaged list is out of order; sorting it keeps the look-ups sound.
+  if (!std::is_sorted(words.begin(), words.end())) std::sort(words.begin(), words.end());
+  return words;
 }
 
 bool SpellDictionary::IsMisspelled(std::string_view word) const {
   std::string shaped = ShapeWord(word);
   if (shaped.size() <= 2 || !IsOpen()) return false;
-  bool found = false;
-  ForEachWordOfPrefix(shaped, [&](const std::string& listed) {
-    found = listed == shaped;
-    return listed < shaped;
-  });
-  if (found) return false;
+  // The stored words ascend, so a binary search stands for reading up to the first greater one.
+  const auto& words = WordsOfPrefix(shaped);
+  if (std::binary_search(words.begin(), words.end(), shaped)) return false;
   for (const auto& line : m_user) {
     if (line == shaped) return false;
     if (line > shaped) break;
@@ -140,7 +145,7 @@ Suggestions SpellDictionary::Suggest(std::string_view word) const {
   Suggestions table;
   std::string shaped = ShapeWord(word);
   if (shaped.size() < 3) return table;
-  ForEachWordOfPrefix(shaped, [&](const std::string& listed) {
+  for (const auto& listed : WordsOfPrefix(shaped)) {
     int score = SuggestionScore(listed, shaped);
     for (std::size_t slot = 0; slot < Suggestions::kSlots; ++slot) {
       if (table.scores[slot] < score) {
@@ -149,8 +154,7 @@ Suggestions SpellDictionary::Suggest(std::string_view word) const {
         break;
       }
     }
-    return true;
-  });
+  }
   return table;
 }
 

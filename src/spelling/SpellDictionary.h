@@ -2,6 +2,7 @@
 // The spelling checker's word lists: the packed main list (read only) and the user's own list, a
 // sorted text file of upper-case words beside it. Both are loaded for one check run.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,13 +46,15 @@ class SpellDictionary {
   const std::string& UserListPath() const { return m_userPath; }
 
  private:
-  template <typename Visit>
-  void ForEachWordOfPrefix(std::string_view shaped, Visit visit) const;
+  // The words of the shaped word's prefix, decoded on first use and kept for the run.
+  const std::vector<std::string>& WordsOfPrefix(std::string_view shaped) const;
   unsigned CodeAt(std::size_t index) const;
   std::uint32_t TableEntry(std::size_t offset) const;
 
   std::string m_main;  // the whole main list file
   std::size_t m_codeCount = 0;
+  mutable std::vector<std::vector<std::string>> m_prefixWords;
+  mutable std::vector<bool> m_prefixDecoded;
   std::string m_userPath;
   std::vector<std::string> m_user;
 };

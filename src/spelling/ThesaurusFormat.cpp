@@ -21,6 +21,7 @@ bool IsHeadword(std::string_view word) {
 }
 
 constexpr std::size_t kMinSynonymsKept = 4;
+constexpr std::string_view kSimilarTerm = " (similar term)";
 
 std::string EntryText(const ThesaurusEntry& entry, std::size_t maxSynonyms) {
   std::string text = "." + entry.headword;
@@ -101,19 +102,18 @@ std::string BuildThesaurus(std::vector<ThesaurusEntry> input) {
     longest = std::max(kMinSynonymsKept, longest > 8 ? longest * 3 / 4 : longest - 1);
     blocks = LayOut(entries, longest);
   }
-  // Still too much: leave out entries evenly across the alphabet rather than losing its end.
+  // Still too much: leave out some of the longest headwords, which are the rarest words, so that the common
+  // ones stay across the whole alphabet.
   while (blocks.size() > kThesaurusIndexKeys) {
-    double keep = 0.98 * kThesaurusIndexKeys / static_cast<double>(blocks.size());
-    std::vector<ThesaurusEntry> kept;
-    double credit = 0;
-    for (auto& entry : entries) {
-      credit += keep;
-      if (credit >= 1) {
-        credit -= 1;
-        kept.push_back(std::move(entry));
-      }
-    }
-    entries = std::move(kept);
+    std::size_t longestHeadword = 0;
+    for (const auto& entry : entries) longestHeadword = std::max(longestHeadword, entry.headword.size());
+    // Every other one at a time, so the cut stays small and spread over the alphabet.
+    bool drop = true;
+    std::erase_if(entries, [&](const ThesaurusEntry& entry) {
+      if (entry.headword.size() != longestHeadword) return false;
+      drop = !drop;
+      return !drop;
+    });
     blocks = LayOut(entries, longest);
   }
 
@@ -136,16 +136,22 @@ std::vector<ThesaurusEntry> ReadMythesEntries(std::istream& in) {
     auto bar = line.find('|');
     if (bar == std::string::npos) continue;
     ThesaurusEntry entry{line.substr(0, bar), {}};
+    std::vector<std::string> similar;
     long senses = std::strtol(line.c_str() + bar + 1, nullptr, 10);
     for (long s = 0; s < senses && std::getline(in, line); ++s) {
       std::size_t from = line.find('|');  // after the part of speech
       while (from != std::string::npos) {
         std::size_t next = line.find('|', from + 1);
         std::string item = line.substr(from + 1, next == std::string::npos ? std::string::npos : next - from - 1);
-        if (!item.empty() && item.find('(') == std::string::npos) entry.synonyms.push_back(item);
+        if (item.ends_with(kSimilarTerm))
+          similar.push_back(item.substr(0, item.size() - kSimilarTerm.size()));
+        else if (!item.empty() && item.find('(') == std::string::npos)
+          entry.synonyms.push_back(item);
         from = next;
       }
     }
+    // Similar terms are how adjectives list their synonyms; they come after the plain ones.
+    entry.synonyms.insert(entry.synonyms.end(), similar.begin(), similar.end());
     entries.push_back(std::move(entry));
   }
   return entries;

@@ -20,7 +20,7 @@ inline constexpr std::size_t kThesaurusPackedOffset = 5;
 inline constexpr std::size_t kThesaurusBlockChars = 1630;
 
 // The characters a synonym file can hold: code 1 is "A", 0 ends the text.
-inline constexpr std::string_view kThesaurusAlphabet = "\0ABCDEFGHIJKLMNOPQRSTUVWXYZ,-./ ";
+inline constexpr std::string_view kThesaurusAlphabet{"\0ABCDEFGHIJKLMNOPQRSTUVWXYZ,-./ ", 32};
 
 // The block's text up to its end code.
 std::string UnpackThesaurusBlock(const unsigned char* block);
@@ -35,8 +35,9 @@ struct ThesaurusEntry {
 // synonym lists are shortened until it does.
 std::string BuildThesaurus(std::vector<ThesaurusEntry> entries);
 
-// Reads a MyThes data file ("word|count", then count lines "(pos)|synonym|..."). Synonyms marked
-// with a parenthesised note (generic, related, antonym terms) are not synonyms and are dropped.
+// Reads a MyThes data file ("word|count", then count lines "(pos)|synonym|..."). Similar terms
+// count as synonyms after the plain ones; other marked items (generic and related terms, antonyms)
+// are not synonyms and are dropped.
 std::vector<ThesaurusEntry> ReadMythesEntries(std::istream& in);
 
 }  // namespace spelling
