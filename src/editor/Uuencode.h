@@ -1,0 +1,38 @@
+#pragma once
+// Files carried inside message text as uuencoded blocks: the encoder that builds the block appended
+// to an outgoing message, and the decoder that writes one block back into a file.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace editor {
+
+// What precedes every attachment. The signature separator keeps reply quoting and reflow away from
+// the encoded lines.
+inline constexpr std::string_view kAttachmentIntroduction = "\n\nUUEncoded file attachment follows...\n-- \n";
+
+// Replaces `output` by the attachment block for the file at `path`. Returns 0, or -1 when the file
+// cannot be read (the output is then untouched).
+int UuencodeFile(const std::string& path, std::string& output);
+
+enum UudecodeStatus : int {
+  kUudecodeDone = 1,          // one attachment handled; position is after it
+  kUudecodeCannotCreate = -2, // the target could not be created (or its name is unusable)
+  kUudecodeNoMore = -3,       // no further "begin " line
+  kUudecodeExists = -6,       // the target exists and overwriting was not allowed
+};
+
+enum class Overwrite { No, Yes };
+
+// Decodes the next attachment at or after `position` into `directory`. On success the file's name and
+// a LF are appended to `names`, unless the attachment was damaged (it is still decoded as far as it
+// goes and reported as done). For -2 and -6 the position is left after the begin line; `target`
+// receives the path the attachment was meant for.
+int UudecodeNext(std::string_view text, const std::string& directory, Overwrite overwrite, std::string& names,
+                 std::size_t& position, std::string* target = nullptr);
+
+// The name an attachment may be stored under: the last path component of the name in its begin line;
+// empty when nothing usable is left ("", ".", "..").
+std::string AttachmentFileName(std::string_view name);
+
+}  // namespace editor
