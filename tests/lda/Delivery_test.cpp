@@ -155,6 +155,24 @@ TEST_P(DeliveryTest, FullDiskLeavesNoPartialFile) {
   EXPECT_EQ(Deliver("after\n", mail).status, DeliveryStatus::Delivered);
 }
 
+TEST_P(DeliveryTest, WritersInTheSameSecondNeverShareAName) {
+  constexpr int kWriters = 16;
+  std::vector<std::thread> writers;
+  std::vector<DeliveryResult> results(kWriters);
+  for (int i = 0; i < kWriters; ++i)
+    writers.emplace_back([&, i] { results[static_cast<std::size_t>(i)] = Deliver("writer " + std::to_string(i) + "\n", m_mail); });
+  for (auto& w : writers) w.join();
+  std::set<std::string> contents;
+  for (const auto& r : results) {
+    ASSERT_EQ(r.status, DeliveryStatus::Delivered);
+    contents.insert(m_temp.Read("mail/" + fs::path(r.path).filename().string()));
+  }
+  EXPECT_EQ(Listing(m_mail).size(), static_cast<std::size_t>(kWriters));
+  EXPECT_EQ(contents.size(), static_cast<std::size_t>(kWriters));
+  EXPECT_EQ(Listing(m_mail).count("6B1D7EF1.rcv"), 1u);
+  EXPECT_EQ(Listing(m_mail).count("6B1D7EF1.015"), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Staging, DeliveryTest, ::testing::Values(Staging::Unnamed, Staging::Direct),
                          [](const auto& info) { return info.param == Staging::Unnamed ? "Unnamed" : "Direct"; });
 
