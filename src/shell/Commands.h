@@ -1,0 +1,143 @@
+#pragma once
+// Command numbers of the main window, shared by its menu, accelerators, tool bar and the views, and
+// the tool bar and accelerator tables.
+#include <array>
+#include <string_view>
+
+namespace shell {
+
+enum Command : int {
+  CMD_SORT = 221,
+  CMD_ADDRESS_BOOK = 451,
+  CMD_CALENDAR = 452,
+  CMD_EDITOR = 453,
+  CMD_EDIT_SIGNATURE = 454,
+  CMD_CALCULATOR = 456,
+  CMD_ADDRESS_GROUPS = 457,
+  CMD_FILTERS = 458,
+  CMD_MAJOR_TABS = 701,
+  CMD_TOOLBAR_DISPLAY = 702,
+  CMD_STATUSBAR = 703,
+  CMD_SETTINGS_NETWORK = 706,
+  CMD_SETTINGS_PREFERENCES = 707,
+  CMD_SETTINGS_PRINTING = 708,
+  CMD_SETTINGS_PROMPTS = 709,
+  CMD_COLORS = 710,
+  CMD_FONT = 711,
+  CMD_LOGIN = 716,
+  CMD_LOGOUT = 717,
+  CMD_ADD_PROFILE = 718,
+  CMD_TOOLBAR_TOP = 722,
+  CMD_TOOLBAR_LEFT = 723,
+  CMD_TOOLBAR_RIGHT = 724,
+  CMD_TOOLBAR_BOTTOM = 725,
+  CMD_TILE = 801,
+  CMD_CASCADE = 802,
+  CMD_FOLDER_INDEX = 806,
+  CMD_NEW_MESSAGE = 1001,
+  CMD_OPEN = 1002,
+  CMD_CLOSE_SELECTED = 1003,
+  CMD_SAVE_AS_TEXT = 1006,
+  CMD_PRINT_FORMATTED = 1008,
+  CMD_PRINT_DRAFT = 1009,
+  CMD_PRINTER_SETUP = 1010,
+  CMD_EXIT = 1016,
+  CMD_CLOSE_ALL = 1018,
+  CMD_MOVE_TO_FOLDER = 1020,
+  CMD_DELETE = 1021,
+  CMD_COPY_TO_FOLDER = 1022,
+  CMD_PURGE = 1030,
+  CMD_RESET_POP_COUNTER = 1031,
+  CMD_CHECK_MAIL = 1032,
+  CMD_HELP_INDEX = 2011,
+  CMD_HELP_GENERAL = 2012,
+  CMD_HELP_USING = 2013,
+  CMD_HELP_KEYS = 2014,
+  CMD_PRODUCT_INFO = 2015,
+  CMD_FIND = 2020,
+  CMD_FIND_AGAIN = 2030,
+  CMD_FIND_PREVIOUS = 2031,
+  CMD_TEXT_SEARCH = 2032,
+  CMD_SELECT_HITS = 2035,
+  CMD_TEMPLATE_FIRST = 4501,
+  CMD_WINDOW_LIST_FIRST = 8100,  // 8100 + 100 × slot + k
+};
+
+// Commands from 8100 to 28400 that a window does not handle go to the main window.
+inline constexpr int kWindowListBase = 8100;
+inline constexpr int kMainWindowCommandLast = 28400;
+
+struct ToolbarButton {
+  int bitmap;
+  int command;
+  std::string_view hint;
+  std::string_view iconName;  // freedesktop icon name for the button's picture
+};
+
+inline constexpr std::array<ToolbarButton, 15> kMainToolbar{{
+    {480, CMD_NEW_MESSAGE, "Create a\nnew message", "mail-message-new"},
+    {481, CMD_OPEN, "Open the selected\nexisting items", "document-open"},
+    {482, CMD_CLOSE_SELECTED, "Close the selected,\nopen items", "window-close"},
+    {483, CMD_PRINT_FORMATTED, "Print the selected\nitems in\nformatted mode", "document-print"},
+    {484, CMD_PRINT_DRAFT, "Print the selected\nitems in\ndraft mode", "document-print-preview"},
+    {485, CMD_COPY_TO_FOLDER, "Copy the\nselected items\nto a folder", "edit-copy"},
+    {486, CMD_MOVE_TO_FOLDER, "Move the\nselected items\nto a folder", "mail-move"},
+    {487, CMD_DELETE, "Delete the\nselected\nmessages", "edit-delete"},
+    {488, CMD_SORT, "Sort the\nlist of items\ndifferently", "view-sort-ascending"},
+    {489, CMD_FIND, "Search for text\nwithin the item\nselection list", "edit-find"},
+    {490, CMD_FIND_AGAIN, "Search for the\nNEXT match in\nthe selection list", "go-down"},
+    {491, CMD_FIND_PREVIOUS, "Search for the\nPREVIOUS match in\nthe selection list", "go-up"},
+    {492, CMD_CHECK_MAIL, "Check the mail\nserver for new\nmail messages", "mail-receive"},
+    {493, CMD_ADDRESS_BOOK, "Access the Address\nBook Maintenance\nutility", "x-office-address-book"},
+    {494, CMD_CALENDAR, "Toggle the\ndisplay of the\ncalendar window", "x-office-calendar"},
+}};
+
+struct Accelerator {
+  std::string_view keys;  // in the toolkit's portable key notation
+  int command;
+};
+
+// The table counts 34 entries where upper- and lower-case letters are listed apart; the toolkit
+// matches a letter in either case, so each key appears once here.
+inline constexpr std::array<Accelerator, 31> kMainAccelerators{{
+    {"Alt+N", CMD_NEW_MESSAGE},
+    {"Alt+Shift+N", CMD_NEW_MESSAGE},
+    {"Ctrl+N", CMD_NEW_MESSAGE},
+    {"Ctrl+O", CMD_OPEN},
+    {"Ctrl+S", CMD_SAVE_AS_TEXT},
+    {"Ctrl+C", CMD_CLOSE_SELECTED},
+    {"Ctrl+P", CMD_PRINT_FORMATTED},
+    {"Ctrl+Q", CMD_PRINT_DRAFT},
+    {"Alt+F", CMD_MOVE_TO_FOLDER},
+    {"Alt+C", CMD_COPY_TO_FOLDER},
+    {"Alt+D", CMD_DELETE},
+    {"Alt+P", CMD_PURGE},
+    {"Alt+R", CMD_RESET_POP_COUNTER},
+    {"Alt+S", CMD_SORT},
+    {"Ctrl+F", CMD_FIND},
+    {"Ctrl+A", CMD_FIND_AGAIN},
+    {"Ctrl+L", CMD_FIND_PREVIOUS},
+    {"Ctrl+G", CMD_TEXT_SEARCH},
+    {"Ctrl+M", CMD_SELECT_HITS},
+    {"Alt+A", CMD_ADDRESS_BOOK},
+    {"Alt+G", CMD_ADDRESS_GROUPS},
+    {"Alt+T", CMD_CALENDAR},
+    {"Alt+/", CMD_CALCULATOR},
+    {"Ctrl+E", CMD_EDITOR},
+    {"Alt+1", kWindowListBase},
+    {"Alt+2", kWindowListBase + 100},
+    {"Alt+3", CMD_FOLDER_INDEX},
+    {"Alt+4", kWindowListBase + 300},
+    {"Alt+5", kWindowListBase + 400},
+    {"F2", CMD_CHECK_MAIL},
+    {"F3", CMD_EXIT},
+}};
+
+// The window-list command of a page slot (s = 0 inbox, 1 outbox, 3 + f the f-th folder page) and
+// item k (1: the view's page; 2 + j: its j-th open message window).
+inline constexpr int WindowListCommand(int slot, int k) { return kWindowListBase + 100 * slot + k; }
+
+// The mark of the j-th open message window in the window list: 1–9, then A, B, ...
+char WindowListMark(int j);
+
+}  // namespace shell
