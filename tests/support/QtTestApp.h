@@ -12,8 +12,10 @@ inline QApplication& TestApp() {
   static int argc = 1;
   static char name[] = "ostr-test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: tearing a QApplication down among the exit-time destructors crashes inside
+  // Qt's own statics. It stays reachable, so the leak checker does not count it.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // Processes events until the condition holds or the time-out passes; returns the condition.
