@@ -2,8 +2,11 @@
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 BENCH_DIR := build/bench
+RUN_DIR := build/run
+# The program keeps everything below its working directory: a private data directory per user.
+DATA_DIR ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/ostrail
 
-.PHONY: test deps bench clean
+.PHONY: test deps bench run clean
 
 deps:
 	@scripts/install-deps
@@ -12,6 +15,12 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTR_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+run: deps
+	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTR_TESTS=OFF
+	cmake --build $(RUN_DIR) -j $(JOBS) --target ostr
+	scripts/seed-data-dir "$(DATA_DIR)"
+	cd "$(DATA_DIR)" && exec "$(CURDIR)/$(RUN_DIR)/src/app/ostr"
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSTR_TESTS=OFF -DOSTR_BENCH=ON

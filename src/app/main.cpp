@@ -1,0 +1,51 @@
+// Ostrail's program entry: one instance per working directory, the command line, then the main
+// window and its message loop. Everything the program keeps lies below the working directory.
+#include <QApplication>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "kit/ObjectRegistry.h"
+#include "kit/Trace.h"
+#include "kit/ui/QtDialogService.h"
+#include "shell/ProgramProfile.h"
+#include "shell/Session.h"
+#include "shell/SingleInstance.h"
+#include "shell/StartupOptions.h"
+#include "shell/WindowMessages.h"
+#include "shell/ui/MailWin.h"
+#include "store/StoreLayout.h"
+
+int main(int argc, char** argv) {
+  if (!shell::ClaimSingleInstance(std::cerr)) return 0;
+
+  std::vector<std::string> args(argv + 1, argv + argc);
+  shell::StartupOptions& options = shell::CurrentOptions();
+  options = shell::ParseCommandLine(args);
+  shell::automaticWork = options.automaticWork;
+  if (options.traceLog && !kit::StartTraceLog(std::string(store::kTraceLogFile)))
+    std::cerr << "Ostrail: cannot create " << store::kTraceLogFile << "\n";
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Ostrail");
+  if (options.fontSize > 0) {
+    QFont font = QApplication::font();
+    font.setPointSize(options.fontSize);
+    QApplication::setFont(font);
+  }
+  kit::ui::QtDialogService dialogs;
+
+  shell::ProgramProfile programProfile(options.programProfile);
+  kit::ObjectRegistry::Instance().PutObject(shell::kProgramProfileObject, &programProfile);
+  int result = 0;
+  {
+    shell::ui::MailWin window(programProfile);
+    if (options.startMinimised)
+      window.showMinimized();
+    else
+      window.show();
+    result = QApplication::exec();
+  }
+  kit::ObjectRegistry::Instance().RemoveObject(shell::kProgramProfileObject, &programProfile);
+  return result;
+}

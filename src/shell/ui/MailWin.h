@@ -1,0 +1,81 @@
+#pragma once
+// The program's main window: the notebook of mail lists, the tool bar, the status bar and the menu.
+// Background threads reach it only through posted messages.
+#include <QMainWindow>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/ui/PostTarget.h"
+#include "shell/MainWindowTitles.h"
+#include "shell/ProgramProfile.h"
+
+class QLabel;
+class QTabWidget;
+class QToolBar;
+
+namespace work::ui {
+class StatusBar;
+}
+
+namespace shell::ui {
+
+class MainMenu;
+
+class MailWin final : public kit::ui::PostTarget<QMainWindow> {
+ public:
+  // Builds the window in the start-up order; `programProfile` must outlive the window.
+  explicit MailWin(ProgramProfile& programProfile);
+  ~MailWin() override;
+
+  void OnCommand(int command);
+
+  // For the start-up sequence and tests.
+  bool FirstRun() const { return m_firstRun; }
+  bool InitialRunDone() const { return m_initialRunDone; }
+  std::int32_t ViewFlags() const { return m_viewFlags; }
+  work::ui::StatusBar* Status() const { return m_statusBar; }
+  QToolBar* Tools() const { return m_toolBar; }
+  MainMenu* Menu() const { return m_menu; }
+  QString PageStatusLine(int slot) const;
+  QString ClockTitleShown() const { return m_clockTitle; }
+
+ protected:
+  void OnPosted(kit::PostedMessage& message) override;
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildNotebook();
+  void BuildToolBar();
+  void PlaceToolBar(std::int32_t location);
+  void SetViewFlag(std::int32_t flag, bool on);
+  void ApplyViewFlags();
+  void PrepareMenu(const char* title);
+  void ShowStatusText(bool sendSide, const std::string& text);
+  void RefreshStatusLines();
+  void SavePlacement();
+  void InitialRun();
+  void SettingsClosed(bool saved);
+  void CounterMismatch(int serverCount, int nextIndex);
+  bool ConfirmExit();
+
+  ProgramProfile& m_profile;
+  MainMenu* m_menu = nullptr;
+  QToolBar* m_toolBar = nullptr;
+  work::ui::StatusBar* m_statusBar = nullptr;
+  QTabWidget* m_majorTabs = nullptr;
+  QTabWidget* m_minorTabs = nullptr;
+  std::vector<QLabel*> m_statusLines;  // page slots 0–2
+  std::int32_t m_viewFlags = 15;
+  std::int32_t m_toolbarLocation = TB_TOP;
+  NewMailCount m_newMail;
+  QString m_clockTitle;
+  bool m_firstRun = false;
+  bool m_initialRunDone = false;
+  bool m_exitConfirmed = false;
+};
+
+}  // namespace shell::ui

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <QProgressBar>
+#include <QToolBar>
+#include <filesystem>
+
+#include "kit/ObjectRegistry.h"
+#include "shell/ProgramProfile.h"
+#include "shell/SettingsStore.h"
+#include "shell/Session.h"
+#include "shell/WindowMessages.h"
+#include "shell/ui/MailWin.h"
+#include "support/QtTestApp.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+#include "work/ui/StatusBar.h"
+
+using namespace shell;
+using testing_support::ProcessEventsUntil;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+using testing_support::TestApp;
+using testing_support::WorkingDirectory;
+
+namespace {
+
+class MailWinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    CurrentSettings() = UserSettings::Defaults();
+    CurrentOptions() = StartupOptions{};
+  }
+  // A profile that is not on its first run: saved settings with a host, so no log-in is asked.
+  void WriteProfile() {
+    auto s = UserSettings::Defaults();
+    SetField(s.popHost, "127.0.0.1");
+    SetField(s.popPassword, "pw");
+    ASSERT_TRUE(SaveSettings(s, dir / "mail.cfg"));
+  }
+  TempDir dir;
+  WorkingDirectory cwd{dir.Path()};
+  ScriptedDialogs dialogs;
+};
+
+TEST_F(MailWinTest, StartsWithTheInitialRunOrTheFirstRunPath) {
+  WriteProfile();
+  dir.Write("ostrsig.org", "-- \nsig\n");
+  {
+    ProgramProfile profile("OSTRC.INI");
+    ui::MailWin window(profile);
+    EXPECT_FALSE(window.FirstRun());
+    window.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+    EXPECT_EQ(dir.Read("ostr.sig"), "-- \nsig\n");  // seeded from the shipped copy
+    EXPECT_EQ(window.PageStatusLine(0), "Inbox ");
+  }
+  std::filesystem::remove(dir / "mail.cfg");
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin first(profile);
+  EXPECT_TRUE(first.FirstRun());
+  first.show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return first.InitialRunDone(); }));
+}
+
+TEST_F(MailWinTest, NewMailTitleStatusTextsAndGauges) {
+  WriteProfile();
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  window.show();
+  // Activation posts a count of 0 itself; let it pass first.
+  ProcessEventsUntil([&] { return false; }, 200);
+  window.Post(UM_NEWMAILCOUNT, 3);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.windowTitle() == "Ostrail\nNew: 3"; }));
+  window.Post(UM_NEWMAILCOUNT, 0);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.windowTitle() == window.ClockTitleShown(); }));
+  EXPECT_TRUE(window.windowTitle().startsWith("Ostrail - "));
+
+  window.Post(UM_MAILSTATUS, 0, 1, kit::MakePayload(std::string(150, 'x')));
+  window.Post(UM_MAILPROGRESS, 12);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !window.Status()->MailText().isEmpty(); }));
+  EXPECT_EQ(window.Status()->MailText().size(), 100);
+
+  // With the status bar hidden the text goes to the page's status line.
+  window.OnCommand(703);
+  EXPECT_FALSE(window.ViewFlags() & kViewStatusBar);
+  window.Post(UM_SENDSTATUS, 0, 1, kit::MakePayload(std::string("Sending message 1 of 2 ...")));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.PageStatusLine(1) == "Sending message 1 of 2 ..."; }));
+  EXPECT_EQ(ProgramProfile("OSTRC.INI").ViewMode() & kViewStatusBar, 0);
+}
+
+TEST_F(MailWinTest, MovingAHiddenToolBarShowsItAndStoresItsPlace) {
+  WriteProfile();
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  window.show();
+  window.OnCommand(702);  // hide
+  EXPECT_FALSE(window.Tools()->isVisible());
+  window.OnCommand(723);  // to the left
+  EXPECT_TRUE(window.Tools()->isVisible());
+  EXPECT_TRUE(window.ViewFlags() & kViewToolbar);
+  EXPECT_EQ(window.toolBarArea(window.Tools()), Qt::LeftToolBarArea);
+  ProgramProfile stored("OSTRC.INI");
+  EXPECT_EQ(stored.ToolbarLocation(), TB_LEFT);
+  EXPECT_TRUE(stored.ViewMode() & kViewToolbar);
+}
+
+TEST_F(MailWinTest, ExitAsksAndCancelKeepsTheWindow) {
+  WriteProfile();
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  window.show();
+  dialogs.Answer(kit::MBID_CANCEL);
+  window.OnCommand(1016);
+  EXPECT_TRUE(window.isVisible());
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].title, "Exit Ostrail");
+  EXPECT_EQ(dialogs.Boxes()[0].text, "Are you sure you want to exit?");
+  dialogs.Answer(kit::MBID_OK);
+  window.OnCommand(1016);
+  EXPECT_FALSE(window.isVisible());
+}
+
+// Not a check: leaves a picture of the main window for anyone without a display
+// (build/test/tests/shell/ui/main-window.png).
+TEST_F(MailWinTest, ScreenshotOfTheMainWindow) {
+  WriteProfile();
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  window.resize(800, 500);
+  window.show();
+  window.Post(UM_MAILSTATUS, 0, 1, kit::MakePayload(std::string("Mail checked at 16:46 (0 new)")));
+  window.Post(UM_SENDPROGRESS, 40);
+  ProcessEventsUntil([&] { return window.Status()->SendGauge()->isVisible(); });
+  QApplication::processEvents();
+  const char* bin = std::getenv("OSTR_SCREENSHOT_DIR");
+  std::string target = std::string(bin ? bin : SCREENSHOT_DIR) + "/main-window.png";
+  EXPECT_TRUE(window.grab().save(QString::fromStdString(target)));
+}
+
+}  // namespace
