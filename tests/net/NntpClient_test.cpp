@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "net/NntpClient.h"
+#include "TestOptions.h"
 #include "support/ScriptedServer.h"
 #include "support/TraceCapture.h"
 
@@ -15,13 +16,7 @@ using net::NntpClient;
 namespace {
 
 net::ClientOptions OptionsFor(const ScriptedServer& server, std::chrono::milliseconds timeout = 5s) {
-  net::ClientOptions options;
-  options.timeout = timeout;
-  const std::uint16_t port = server.Port();
-  options.lookupService = [port](const std::string& name, const std::string&) {
-    return net::Service::Known(name, htons(port));
-  };
-  return options;
+  return net_testing::OptionsForPort(server.Port(), timeout);
 }
 
 std::vector<S::Step> Greeting(const std::string& greeting, std::vector<S::Step> rest) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "kit/Clock.h"
+#include "TestOptions.h"
 #include "net/Pop3Client.h"
 #include "support/ScriptedServer.h"
 #include "support/TraceCapture.h"
@@ -19,12 +20,9 @@ namespace {
 
 net::Pop3Options OptionsFor(std::uint16_t port, std::chrono::milliseconds timeout = 5s) {
   net::Pop3Options options;
+  static_cast<net::ClientOptions&>(options) = net_testing::OptionsForPort(port, timeout);
   options.configuredPort = port;
-  options.timeout = timeout;
   options.fallbackPorts.clear();
-  options.lookupService = [port](const std::string& name, const std::string&) {
-    return net::Service::Known(name, htons(port));
-  };
   return options;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "TestOptions.h"
 #include "net/Pop3Client.h"
 #include "net/SmtpClient.h"
 #include "support/DovecotServer.h"
@@ -31,14 +32,7 @@ net::Pop3Options Pop3OptionsFor(std::uint16_t port) {
   return options;
 }
 
-net::ClientOptions SmtpOptionsFor(std::uint16_t port) {
-  net::ClientOptions options;
-  options.timeout = std::chrono::seconds(20);
-  options.lookupService = [port](const std::string& name, const std::string&) {
-    return net::Service::Known(name, htons(port));
-  };
-  return options;
-}
+net::ClientOptions SmtpOptionsFor(std::uint16_t port) { return net_testing::OptionsForPort(port, std::chrono::seconds(20)); }
 
 // A message of about the given size with CR LF line ends, lines that begin with a point, and bytes
 // above 127.
