@@ -1,5 +1,7 @@
 #include "net/DotTerminator.h"
 
+#include <cstring>
+
 namespace net {
 namespace {
 
@@ -29,19 +31,24 @@ void CutEndMarker(std::string& text) {
 }
 
 void UndoDotStuffing(std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  bool lineStart = true;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (lineStart && c == '.' && i + 1 < text.size() && text[i + 1] == '.') {
-      lineStart = false;
-      continue;  // keep the second point only
-    }
-    out += c;
-    lineStart = c == '\n';
+  // Moves the runs between stuffed points in bulk: a message of megabytes has few of them. Writing
+  // only ever happens behind the reading position, so the search reads unchanged text.
+  const auto next = [&text](std::size_t from) {
+    const std::size_t feed = text.find("\n..", from);
+    return feed == std::string::npos ? feed : feed + 1;  // the point to drop
+  };
+  char* data = text.data();
+  std::size_t to = 0;
+  std::size_t from = 0;
+  std::size_t drop = text.compare(0, 2, "..") == 0 ? 0 : next(0);
+  while (drop != std::string::npos) {
+    std::memmove(data + to, data + from, drop - from);
+    to += drop - from;
+    from = drop + 1;
+    drop = next(from);
   }
-  text.swap(out);
+  std::memmove(data + to, data + from, text.size() - from);
+  text.resize(to + text.size() - from);
 }
 
 }  // namespace net

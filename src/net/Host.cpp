@@ -1,6 +1,7 @@
 #include "net/Host.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -81,9 +82,12 @@ void Host::Init(const Entry* entry) {
 
 std::string Host::DottedAddress(std::uint32_t address, std::uint16_t port) {
   const auto* b = reinterpret_cast<const unsigned char*>(&address);
-  std::string text = std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." +
-                     std::to_string(b[3]);
-  if (port) text += ":" + std::to_string(ntohs(port));
+  char text[32];
+  if (port) {
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u:%u", b[0], b[1], b[2], b[3], unsigned{ntohs(port)});
+  } else {
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+  }
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "kit/Clock.h"
@@ -28,6 +29,8 @@ Tcp::Tcp() {
     RecordError("Tcp::Tcp", errno);
     return;
   }
+  const timeval slice{0, kPollSliceMs * 1000};
+  ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice);
   m_lastError = 0;
 }
 
@@ -126,8 +129,11 @@ long Tcp::SendString(const char* text, const char* traceAs) {
 }
 
 long Tcp::ReceiveSome(char* buffer, std::size_t length, const char* label) {
+  // The socket's own receive time-out is one poll slice (set in the constructor), so a plain
+  // blocking recv costs one system call when data comes and still looks at the clock in between.
+  const std::int64_t deadline = Clock().Milliseconds() + m_timeout.count();
   for (;;) {
-    const ssize_t n = ::recv(m_socket, buffer, length, MSG_DONTWAIT);
+    const ssize_t n = ::recv(m_socket, buffer, length, 0);
     if (n >= 0) {
       if (n == 0 && length > 0) m_atEnd = true;
       return n;
@@ -137,7 +143,10 @@ long Tcp::ReceiveSome(char* buffer, std::size_t length, const char* label) {
       RecordError(label, errno);
       return -1;
     }
-    if (WaitFor(POLLIN, label) < 0) return -1;
+    if (Clock().Milliseconds() >= deadline) {
+      RecordError(label, ETIMEDOUT);
+      return -1;
+    }
   }
 }
 
