@@ -61,14 +61,17 @@ bool Prepare(int count, std::size_t size, std::int64_t& bytes) {
   return true;
 }
 
+// The mailbox for the benchmark's arguments (message count, size); false when Dovecot cannot run.
+bool Prepare(benchmark::State& state, std::int64_t& bytes) {
+  if (Prepare(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)), bytes)) return true;
+  state.SkipWithError("Dovecot cannot run here (needs root and dovecot-pop3d)");
+  return false;
+}
+
 void Pop3Retr(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  const auto size = static_cast<std::size_t>(state.range(1));
   std::int64_t bytes = 0;
-  if (!Prepare(count, size, bytes)) {
-    state.SkipWithError("Dovecot cannot run here (needs root and dovecot-pop3d)");
-    return;
-  }
+  if (!Prepare(state, bytes)) return;
   net::Pop3Options options;
   options.configuredPort = Server()->Port();
   for (auto _ : state) {
@@ -97,12 +100,8 @@ void Pop3Retr(benchmark::State& state) {
 // the terminating line.
 void RawSocket(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  const auto size = static_cast<std::size_t>(state.range(1));
   std::int64_t bytes = 0;
-  if (!Prepare(count, size, bytes)) {
-    state.SkipWithError("Dovecot cannot run here (needs root and dovecot-pop3d)");
-    return;
-  }
+  if (!Prepare(state, bytes)) return;
   char block[514];
   for (auto _ : state) {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
