@@ -1,0 +1,273 @@
+#include "net/Tcp.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "kit/Clock.h"
+#include "kit/Trace.h"
+
+namespace net {
+namespace {
+// Polls in slices so that a clock other than the wall clock (a test's virtual clock) is looked at
+// again while waiting.
+constexpr std::int64_t kPollSliceMs = 100;
+}  // namespace
+
+Tcp::Tcp() {
+  // Close-on-exec: programs the user starts must not inherit a mail server connection.
+  m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (m_socket < 0) {
+    RecordError("Tcp::Tcp", errno);
+    return;
+  }
+  const timeval slice{0, kPollSliceMs * 1000};
+  ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice);
+  m_lastError = 0;
+}
+
+Tcp::~Tcp() { Close(); }
+
+void Tcp::Close() {
+  if (m_socket < 0) return;
+  if (::close(m_socket) < 0) RecordError("Tcp::~Tcp", errno);
+  m_socket = -1;
+}
+
+kit::Clock& Tcp::Clock() const { return m_clock ? *m_clock : kit::DefaultClock(); }
+
+int Tcp::RecordError(const char* label, int error) {
+  m_lastError = error;
+  m_lastErrorLabel = label;
+  return error;
+}
+
+int Tcp::WaitFor(short events, const char* label) {
+  const std::int64_t deadline = Clock().Milliseconds() + m_timeout.count();
+  for (;;) {
+    const std::int64_t left = deadline - Clock().Milliseconds();
+    if (left <= 0) {
+      RecordError(label, ETIMEDOUT);
+      return -1;
+    }
+    pollfd p{m_socket, events, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(std::min(left, kPollSliceMs)));
+    if (ready > 0) {
+      if (p.revents & POLLNVAL) {
+        RecordError(label, EBADF);
+        return -1;
+      }
+      return 0;  // readable, writable, hung up or in error: the next call tells which
+    }
+    if (ready < 0 && errno != EINTR) {
+      RecordError(label, errno);
+      return -1;
+    }
+  }
+}
+
+bool Tcp::Connect(std::uint32_t address, std::uint16_t port, const char* label) {
+  if (m_socket < 0) return false;
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = port;
+  sa.sin_addr.s_addr = address;
+  // Connect without blocking so that an address that never answers costs the time-out, not the
+  // system's minutes of retries.
+  const int flags = ::fcntl(m_socket, F_GETFL);
+  ::fcntl(m_socket, F_SETFL, flags | O_NONBLOCK);
+  int result = ::connect(m_socket, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+  int error = result < 0 ? errno : 0;
+  if (result < 0 && error == EINPROGRESS) {
+    if (WaitFor(POLLOUT, label) < 0) {
+      ::fcntl(m_socket, F_SETFL, flags);
+      return false;
+    }
+    socklen_t length = sizeof error;
+    if (::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &length) < 0) error = errno;
+  }
+  ::fcntl(m_socket, F_SETFL, flags);
+  if (error != 0) {
+    RecordError(label, error);
+    return false;
+  }
+  return true;
+}
+
+long Tcp::Send(const void* data, std::size_t length) {
+  const auto* bytes = static_cast<const char*>(data);
+  std::size_t sent = 0;
+  while (sent < length) {
+    // MSG_NOSIGNAL: a peer that has gone away must give an error, not kill the program.
+    const ssize_t n = ::send(m_socket, bytes + sent, length - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (WaitFor(POLLOUT, "Tcp::Send") < 0) return -1;
+      continue;
+    }
+    RecordError("Tcp::Send", n < 0 ? errno : EPIPE);
+    return -1;
+  }
+  return static_cast<long>(sent);
+}
+
+long Tcp::SendString(const char* text, const char* traceAs) {
+  TraceLine("\nSend: %s", traceAs ? traceAs : text);
+  return Send(text, std::strlen(text));
+}
+
+long Tcp::ReceiveSome(char* buffer, std::size_t length, const char* label) {
+  // The socket's own receive time-out is one poll slice (set in the constructor), so a plain
+  // blocking recv costs one system call when data comes and still looks at the clock in between.
+  const std::int64_t deadline = Clock().Milliseconds() + m_timeout.count();
+  for (;;) {
+    const ssize_t n = ::recv(m_socket, buffer, length, 0);
+    if (n >= 0) {
+      if (n == 0 && length > 0) m_atEnd = true;
+      return n;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      RecordError(label, errno);
+      return -1;
+    }
+    if (Clock().Milliseconds() >= deadline) {
+      RecordError(label, ETIMEDOUT);
+      return -1;
+    }
+  }
+}
+
+long Tcp::Recv(char* buffer, int size) {
+  if (!buffer || size <= 0) {
+    RecordError("Tcp::Recv", EINVAL);
+    return -1;
+  }
+  const int wanted = size == 1 ? 1 : size - 1;
+  long count;
+  if (m_cursor < m_blockLength) {
+    // Bytes that RecvLine read ahead belong to the stream before anything still in the socket.
+    count = std::min(wanted, m_blockLength - m_cursor);
+    std::memcpy(buffer, m_block + m_cursor, static_cast<std::size_t>(count));
+    m_cursor += static_cast<int>(count);
+  } else {
+    count = ReceiveSome(buffer, static_cast<std::size_t>(wanted), "Tcp::Recv");
+  }
+  if (count < 0) {
+    TraceLine("Recv (erc=%ld)\n", count);
+    return count;
+  }
+  if (count < size) buffer[count] = '\0';
+  TraceLine("Recv (buffsz=%d, insz=%ld): %.*s", size, count, static_cast<int>(count), buffer);
+  return count;
+}
+
+long Tcp::RecvLine(char* out, int capacity) {
+  m_lineCut = false;
+  // Room for at least one character and the terminator; anything less could never make progress.
+  if (!out || capacity < 2) {
+    if (out && capacity == 1) out[0] = '\0';
+    RecordError("Tcp::RecvLine", EINVAL);
+    return -1;
+  }
+  out[0] = '\0';
+  int room = capacity - 1;
+  int length = 0;
+  for (;;) {
+    if (m_cursor >= m_blockLength) {
+      const long n = ReceiveSome(m_block, kBlockSize, "Tcp::RecvLine");
+      if (n <= 0) {
+        m_blockLength = m_cursor = 0;
+        out[0] = '\0';
+        TraceLine("RecvLine (erc=%ld)\n", n);
+        return n;
+      }
+      m_blockLength = static_cast<int>(n);
+      m_block[m_blockLength] = '\0';
+      m_cursor = 0;
+      TraceLine("RecvLine (buffsz=%d, insz=%ld): %s\n", kBlockSize - 2, n, m_block);
+    }
+    const char* start = m_block + m_cursor;
+    const int rest = m_blockLength - m_cursor;
+    const auto* feed = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(rest)));
+    if (feed || rest > room) {
+      // A line end, real or (for a line longer than the room) at the end of the block.
+      const int lineLength = feed ? static_cast<int>(feed - start) : rest;
+      int take = lineLength;
+      if (lineLength > room) {
+        take = room;
+        m_cursor += room;
+        m_lineCut = true;
+      } else {
+        m_cursor += lineLength + 1;
+      }
+      std::memcpy(out + length, start, static_cast<std::size_t>(take));
+      length += take;
+      out[length] = '\0';
+      TraceLine("RecvLine returns: %s\n", out);
+      return length;
+    }
+    // The block ends inside the line: keep what there is and read on.
+    std::memcpy(out + length, start, static_cast<std::size_t>(rest));
+    length += rest;
+    out[length] = '\0';
+    room -= rest;
+    TraceLine("Partial line (%d): %s \n", rest, out + length - rest);
+    m_cursor = m_blockLength;
+  }
+}
+
+int Tcp::Shutdown(int how) {
+  const int mode = how == 0 ? SHUT_RDWR : how < 0 ? SHUT_RD : SHUT_WR;
+  const int result = ::shutdown(m_socket, mode);
+  if (result < 0) RecordError("Tcp::Shutdown", errno);
+  return result;
+}
+
+int Tcp::IoCtl(unsigned long command, void* data, int /*length*/) {
+  const int result = ::ioctl(m_socket, command, data);
+  if (result < 0) return RecordError("Tcp::IoCtl", errno);
+  return result;
+}
+
+int Tcp::Ready(short events, const char* label) {
+  if (events == POLLIN && m_cursor < m_blockLength) return 1;
+  if (m_socket < 0) return RecordError(label, EBADF);  // poll would quietly skip it
+  pollfd p{m_socket, events, 0};
+  const int result = ::poll(&p, 1, 0);
+  if (result < 0 || (result > 0 && (p.revents & POLLNVAL))) return RecordError(label, result < 0 ? errno : EBADF);
+  return result;
+}
+
+int Tcp::ReadySend() { return Ready(POLLOUT, "Tcp::ReadySend"); }
+
+int Tcp::ReadyRecv() { return Ready(POLLIN, "Tcp::ReadyRecv"); }
+
+int Tcp::SetOption(int option, std::int32_t value) {
+  const int result = ::setsockopt(m_socket, SOL_SOCKET, option, &value, sizeof value);
+  if (result < 0) return RecordError("Tcp::SetOption", errno);
+  return result;
+}
+
+int Tcp::GetOption(int option, std::int32_t* value) {
+  if (!value) return RecordError("Tcp::GetOption", EINVAL);
+  *value = 0;
+  socklen_t length = sizeof *value;
+  const int result = ::getsockopt(m_socket, SOL_SOCKET, option, value, &length);
+  if (result < 0) return RecordError("Tcp::GetOption", errno);
+  return result;
+}
+
+}  // namespace net

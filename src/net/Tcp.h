@@ -1,0 +1,95 @@
+#pragma once
+// One IPv4 stream socket with a receive block from which it hands out whole lines.
+//
+// Every wait for the peer (receiving, sending into a full socket, connecting) is bounded by a
+// time-out measured on a kit::Clock, so that a server that goes silent ends the operation with a
+// failure instead of holding the thread (and whatever lock it holds) for ever.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace kit {
+class Clock;
+}
+
+namespace net {
+
+class Tcp {
+ public:
+  static constexpr int kBlockSize = 514;
+  static constexpr std::chrono::milliseconds kDefaultTimeout{120'000};
+
+  Tcp();
+  virtual ~Tcp();
+  Tcp(const Tcp&) = delete;
+  Tcp& operator=(const Tcp&) = delete;
+
+  bool Connected() const { return m_socket >= 0; }
+  void Close();
+
+  // Sends all bytes (waiting while the peer does not read, up to the time-out). The count sent, or
+  // negative on failure.
+  long Send(const void* data, std::size_t length);
+  // Sends the text without its NUL and traces it, or traces traceAs in its place (for commands that
+  // carry a secret).
+  long SendString(const char* text, const char* traceAs = nullptr);
+
+  // One read of at most size − 1 bytes (size when it is 1); a NUL follows the data when there is
+  // room. What RecvLine has read ahead is handed out first. The count, 0 at end of stream, negative
+  // on failure or time-out.
+  long Recv(char* buffer, int size);
+  // The next line of the stream, without its line feed (a carriage return before it stays). A line
+  // longer than capacity − 1 comes back in pieces. The length, 0 at end of stream (and for a bare
+  // line feed), negative on failure or time-out.
+  long RecvLine(char* out, int capacity);
+  // Whether the last RecvLine returned a piece of a longer line: the rest follows as the next line.
+  bool LineCut() const { return m_lineCut; }
+  // Whether the peer has closed its side.
+  bool AtEnd() const { return m_atEnd; }
+
+  // how: 0 both directions, negative receiving, positive sending.
+  int Shutdown(int how);
+  int IoCtl(unsigned long command, void* data, int length);
+  // Polls without waiting: positive when ready, 0 when not, the last error on failure.
+  int ReadySend();
+  int ReadyRecv();
+  int SetOption(int option, std::int32_t value);
+  int GetOption(int option, std::int32_t* value);
+
+  int Socket() const { return m_socket; }
+  int LastError() const { return m_lastError; }
+  // Names the operation that failed last; for diagnostics only.
+  const char* LastErrorLabel() const { return m_lastErrorLabel; }
+
+  void SetTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+  std::chrono::milliseconds Timeout() const { return m_timeout; }
+  // The clock the time-outs are measured on (the program's default clock when none is set).
+  void SetClock(kit::Clock* clock) { m_clock = clock; }
+
+ protected:
+  // Connects to address and port (both in network byte order); false with the error recorded.
+  bool Connect(std::uint32_t address, std::uint16_t port, const char* label);
+  int RecordError(const char* label, int error);
+
+  int m_socket = -1;
+
+ private:
+  // 0 when the socket is ready for events, −1 (recorded under label) on failure or time-out.
+  int WaitFor(short events, const char* label);
+  // One receive of at most length bytes, waiting up to the time-out.
+  long ReceiveSome(char* buffer, std::size_t length, const char* label);
+  int Ready(short events, const char* label);
+  kit::Clock& Clock() const;
+
+  char m_block[kBlockSize + 1] = {};
+  int m_blockLength = 0;
+  int m_cursor = 0;  // next unread byte of m_block; equal to m_blockLength when used up
+  bool m_lineCut = false;
+  bool m_atEnd = false;
+  int m_lastError = 0;
+  const char* m_lastErrorLabel = "";
+  std::chrono::milliseconds m_timeout = kDefaultTimeout;
+  kit::Clock* m_clock = nullptr;
+};
+
+}  // namespace net

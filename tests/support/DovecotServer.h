@@ -1,0 +1,40 @@
+#pragma once
+// A private Dovecot POP3 server for end-to-end tests: its own configuration, run and state
+// directories and log in a temporary directory, one user with a maildir owned by an unprivileged
+// account, listening on a free high port of 127.0.0.1. Needs root (Dovecot drops to the mail
+// user's id) and the dovecot-pop3d package.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/ServerProcess.h"
+#include "support/TempDir.h"
+
+namespace testing_support {
+
+class DovecotServer {
+ public:
+  static constexpr const char* kUser = "ostrtest";
+  static constexpr const char* kPassword = "pop-Secret7";
+
+  DovecotServer();
+  ~DovecotServer();
+
+  // False with Problem() telling why when the server cannot run here.
+  bool Start();
+  const std::string& Problem() const { return m_problem; }
+  std::uint16_t Port() const { return m_port; }
+
+  // Replaces the mailbox with these messages, in this order (message 1 first). Dovecot's own
+  // list of unique ids and its indexes go too, so that it sees a fresh mailbox.
+  void Fill(const std::vector<std::string>& messages);
+  std::string LogText() const;
+
+ private:
+  TempDir m_dir;
+  ServerProcess m_process;
+  std::uint16_t m_port = 0;
+  std::string m_problem;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,73 @@
+#pragma once
+// A scripted server on 127.0.0.1 for protocol tests: it accepts one connection and plays its script
+// in order — sending replies, expecting exact command lines, taking message data, dropping the
+// connection or going silent — and records what the client sent, so that a test can check both
+// the client's result and the exact order of its commands.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testing_support {
+
+class ScriptedServer {
+ public:
+  struct Step {
+    enum class Kind { Send, Expect, ReceiveData, Close, Hang };
+    Kind kind;
+    std::string text;
+  };
+  // Sends bytes as one write.
+  static Step Send(std::string bytes);
+  // Reads one line the client sends (without its CR LF) and checks it.
+  static Step Expect(std::string line);
+  // Takes everything up to and including the terminator (the end of SMTP message data).
+  static Step ReceiveData(std::string terminator = "\r\n.\r\n");
+  // Closes the connection.
+  static Step Close();
+  // Says nothing more; reads whatever comes until the client goes or the server is finished.
+  static Step Hang();
+
+  explicit ScriptedServer(std::vector<Step> script);
+  ~ScriptedServer();
+  ScriptedServer(const ScriptedServer&) = delete;
+  ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+  std::uint16_t Port() const { return m_port; }  // host byte order
+
+  // Waits (a few seconds at most) for the script to end, stops the server and returns every
+  // difference from the script: empty when the client did exactly what was expected.
+  std::vector<std::string> Finish();
+  // The lines received by Expect steps, in order, and the bytes received by ReceiveData steps.
+  std::vector<std::string> Lines() const;
+  std::string Data() const;
+  int Connections() const { return m_connections; }
+
+  // A port on 127.0.0.1 where nothing listens (host byte order).
+  static std::uint16_t UnusedPort();
+
+ private:
+  void Run();
+  bool Play(const Step& step);
+  // Reads more bytes into m_input; false at end of stream, on error, or when stopped.
+  bool ReadMore();
+  void Problem(std::string text);
+
+  std::vector<Step> m_script;
+  int m_listener = -1;
+  int m_client = -1;
+  std::uint16_t m_port = 0;
+  std::string m_input;
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_done{false};
+  std::atomic<int> m_connections{0};
+  mutable std::mutex m_lock;
+  std::vector<std::string> m_problems;
+  std::vector<std::string> m_lines;
+  std::string m_data;
+  std::thread m_thread;
+};
+
+}  // namespace testing_support
