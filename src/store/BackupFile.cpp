@@ -6,9 +6,7 @@
 namespace store {
 namespace {
 
-bool CopyFile(const std::string& from, const std::string& to) {
-  std::string content;
-  if (!kit::ReadWholeFile(from, content)) return false;
+bool CopyContent(const std::string& content, const std::string& to) {
   return kit::WriteFileAtomically(to, content) == 0;
 }
 
@@ -23,14 +21,17 @@ bool MakeDirectories(const std::string& directory) {
 }  // namespace
 
 int BackupFile(const std::string& path) {
-  if (CopyFile(path, path + std::string(kBackupSuffix))) return 1;
+  // Nothing to save: no backup, and no backup directories made for it.
+  std::string content;
+  if (!kit::ReadWholeFile(path, content)) return 0;
+  if (CopyContent(content, path + std::string(kBackupSuffix))) return 1;
   // The saved file's path goes below "Backups$"; an absolute path is taken as relative there.
   std::string relative = path;
   while (!relative.empty() && relative.front() == '/') relative.erase(0, 1);
   std::string target = std::string(kBackupDirectory) + "/" + relative;
   auto slash = target.rfind('/');
   if (!MakeDirectories(target.substr(0, slash))) return 0;
-  return CopyFile(path, target) ? 1 : 0;
+  return CopyContent(content, target) ? 1 : 0;
 }
 
 }  // namespace store

@@ -83,8 +83,9 @@ TEST(BackupFile, CopiesBesideTheFileElseIntoTheBackupDirectory) {
   EXPECT_EQ(store::BackupFile("ostr.adr"), 1);
   EXPECT_EQ(dir.Read("Backups$/ostr.adr"), "book");
 
-  ASSERT_EQ(::mkdir((dir / "mail/ostr.ndx-bak2").c_str(), 0700), 0);
+  // A file that is not there has nothing to back up, and leaves no directories behind.
   EXPECT_EQ(store::BackupFile("mail/missing"), 0);
+  EXPECT_FALSE(dir.Exists("Backups$/mail"));
 }
 
 TEST(ReadTextLine, CutsOversizeLinesWithOneWarningAndContinuesInsideThem) {
