@@ -89,19 +89,32 @@ MacroState& ProgramMacroState() {
   return state;
 }
 
-void MacroLine::Append(std::string_view text, bool literal) {
+bool MacroLine::IsTemplateText(std::size_t from, std::size_t count) const {
+  if (from > m_text.size() || count > m_text.size() - from) return false;
+  for (std::size_t i = from; i < from + count; ++i)
+    if (m_origin[i] != TextOrigin::Template) return false;
+  return true;
+}
+
+bool MacroLine::HasMailText(std::size_t from) const {
+  for (std::size_t i = from; i < m_origin.size(); ++i)
+    if (m_origin[i] == TextOrigin::Mail) return true;
+  return false;
+}
+
+void MacroLine::Append(std::string_view text, TextOrigin origin) {
   m_text.append(text);
-  m_literal.resize(m_text.size(), literal);
+  m_origin.resize(m_text.size(), origin);
 }
 
 void MacroLine::Resize(std::size_t length) {
   m_text.resize(length, ' ');
-  m_literal.resize(length, false);
+  m_origin.resize(length, TextOrigin::Template);
 }
 
 void MacroLine::PrefixBlanks(std::size_t count) {
   m_text.insert(0, count, ' ');
-  m_literal.insert(m_literal.begin(), count, false);
+  m_origin.insert(m_origin.begin(), count, TextOrigin::Template);
 }
 
 void MacroLine::TrimTrailingBlanks() {
@@ -121,8 +134,8 @@ bool ExpandOneWord(std::string_view text, MacroLine& line, const MacroContext& c
   std::string_view canonical;
   Word word = FindWord(name, canonical);
   if (word == Word::Unknown) {
-    line.Append("@", false);
-    line.Append(text, false);
+    line.Append("@", TextOrigin::Template);
+    line.Append(text, TextOrigin::Template);
     state.caseMode = MacroState::Case::None;
     return false;
   }
@@ -131,7 +144,7 @@ bool ExpandOneWord(std::string_view text, MacroLine& line, const MacroContext& c
   std::string value;
   // Values from the answered message and the user's address are data: an "@" in them must never
   // begin a word when the line is expanded again.
-  bool literal = true;
+  TextOrigin origin = TextOrigin::Literal;
   switch (word) {
     case Word::Upper:
       state.caseMode = MacroState::Case::Upper;
@@ -168,7 +181,7 @@ bool ExpandOneWord(std::string_view text, MacroLine& line, const MacroContext& c
         if (env) value = env;
       }
       // The user's own environment may hold template words on purpose.
-      literal = false;
+      origin = TextOrigin::Template;
       break;
     }
     case Word::SystemDate: {
@@ -199,6 +212,7 @@ bool ExpandOneWord(std::string_view text, MacroLine& line, const MacroContext& c
       break;
     }
     case Word::HeaderInfo:
+      origin = TextOrigin::Mail;
       if (context.source && !argument.empty()) {
         GetFieldAnywhere(*context.source, argument, value);
         if (value.size() >= kMaxHeaderInfo) {
@@ -211,6 +225,7 @@ bool ExpandOneWord(std::string_view text, MacroLine& line, const MacroContext& c
       value = context.fromAddress;
       break;
     case Word::ReplyToUser:
+      origin = TextOrigin::Mail;
       if (context.source) ChooseReplyAddress(*context.source, value);
       break;
     case Word::Indent:
@@ -237,12 +252,12 @@ bool ExpandOneWord(std::string_view text, MacroLine& line, const MacroContext& c
       state.alignMode = MacroState::Align::None;
     }
   }
-  line.Append(value, literal);
+  line.Append(value, origin);
   line.TrimTrailingBlanks();
   return true;
 }
 
-std::string& ExpandMacroWords(std::string& line, const MacroContext& context, MacroState& state) {
+MacroLine ExpandMacroLine(std::string_view line, const MacroContext& context, MacroState& state) {
   MacroLine current(line);
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     const std::string& text = current.Text();
@@ -254,7 +269,7 @@ std::string& ExpandMacroWords(std::string& line, const MacroContext& context, Ma
       char c = text[i];
       bool literal = current.IsLiteral(i);
       if (!literal && c == '\\' && i + 1 < n && text[i + 1] == '@' && !current.IsLiteral(i + 1)) {
-        built.Append("@", true);
+        built.Append("@", TextOrigin::Literal);
         i += 2;
         continue;
       }
@@ -270,7 +285,7 @@ std::string& ExpandMacroWords(std::string& line, const MacroContext& context, Ma
           }
         }
         if (close == std::string::npos) {
-          built.Append("@", false);
+          built.Append("@", TextOrigin::Template);
           ++i;
           continue;
         }
@@ -282,13 +297,17 @@ std::string& ExpandMacroWords(std::string& line, const MacroContext& context, Ma
         }
         continue;
       }
-      built.Append(std::string_view(&text[i], 1), literal);
+      built.Append(std::string_view(&text[i], 1), current.Origin(i));
       ++i;
     }
     current = std::move(built);
     if (!expanded || current.Size() > kMaxLineLength) break;
   }
-  line = current.Text();
+  return current;
+}
+
+std::string& ExpandMacroWords(std::string& line, const MacroContext& context, MacroState& state) {
+  line = ExpandMacroLine(line, context, state).Text();
   return line;
 }
 

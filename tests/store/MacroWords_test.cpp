@@ -145,3 +145,18 @@ TEST_F(MacroWords, HeaderDatesWithoutTimeOrUnusable) {
 }
 
 }  // namespace
+
+TEST_F(MacroWords, ExpandedLinesKnowWhereEachCharacterCameFrom) {
+  ScopedEnvironment user("OSTR_TEST_WORD", "env");
+  store::MacroLine line =
+      store::ExpandMacroLine("a@HEADERINFO:Subject@\\@@USERNAME@@ENVIRONMENT:OSTR_TEST_WORD@@REPLYTOUSER@", m_context,
+                             m_state);
+  ASSERT_EQ(line.Text(), "aPlans for Friday@me@home.orgenvAnn Smith <ann@x.org>");
+  std::string origins;
+  for (std::size_t i = 0; i < line.Size(); ++i) origins += "TLM"[static_cast<int>(line.Origin(i))];
+  EXPECT_EQ(origins, "T" + std::string(16, 'M') + "L" + std::string(11, 'L') + "TTT" + std::string(21, 'M'));
+  EXPECT_TRUE(line.IsTemplateText(0, 1));
+  EXPECT_FALSE(line.IsTemplateText(0, 2));
+  EXPECT_FALSE(line.IsTemplateText(50, 10));
+  EXPECT_TRUE(line.HasMailText(40));
+}
