@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/ui/HelpWindow.h"
 #include "kit/ObjectRegistry.h"
 #include "kit/Trace.h"
 #include "kit/ui/QtDialogService.h"
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
     font.setPointSize(options.fontSize);
     QApplication::setFont(font);
   }
-  kit::ui::QtDialogService dialogs;
+  kit::ui::QtDialogService dialogService;
+  dialogService.SetHelpHandler(dialogs::ui::ShowHelpPanel);
 
   shell::ProgramProfile programProfile(options.programProfile);
   kit::ObjectRegistry::Instance().PutObject(shell::kProgramProfileObject, &programProfile);

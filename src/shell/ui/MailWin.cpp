@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDialog>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -14,6 +13,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "controls/ui/HintBubble.h"
+#include "dialogs/HelpPages.h"
+#include "dialogs/ui/HelpWindow.h"
+#include "dialogs/ui/InfoForms.h"
+#include "dialogs/ui/LoginForm.h"
+#include "dialogs/ui/PasswordForm.h"
+#include "dialogs/ui/PopCountForm.h"
+#include "dialogs/ui/SettingsNotebook.h"
 #include "kit/DialogService.h"
 #include "kit/ObjectRegistry.h"
 #include "kit/Trace.h"
@@ -21,6 +28,7 @@
 #include "kit/ui/WindowPlacement.h"
 #include "shell/Commands.h"
 #include "shell/EventSound.h"
+#include "shell/LoginRules.h"
 #include "shell/ProfileList.h"
 #include "shell/SettingsStore.h"
 #include "shell/Session.h"
@@ -28,6 +36,7 @@
 #include "shell/StartupQuestions.h"
 #include "shell/WindowMessages.h"
 #include "shell/ui/MainMenu.h"
+#include "store/Problem.h"
 #include "work/ui/StatusBar.h"
 
 namespace shell::ui {
@@ -64,6 +73,9 @@ QWidget* MakePage(QLabel*& statusLine, const QString& initial) {
 
 MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
   TraceLine("MailWin(1)\n");
+  // The product information stays up while the window is built.
+  auto about = std::make_unique<dialogs::ui::AboutForm>(nullptr, dialogs::ui::AboutForm::Opened::AtStartUp);
+  about->show();
   UserSettings& settings = CurrentSettings();
   StartupOptions& options = CurrentOptions();
 
@@ -113,6 +125,7 @@ MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
     kit::ui::RestorePosition(m_profile.Profile(), this, "");  // centred
   }
   CopyInitialFiles();
+  about.reset();
 
   if (!m_firstRun) {
     if (settings.readVia == 1 && EffectivePopPassword(settings).empty()) Post(UM_PASSWORD);
@@ -122,6 +135,7 @@ MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
 }
 
 MailWin::~MailWin() {
+  for (auto& hint : m_hints) delete hint.data();
   kit::ObjectRegistry::Instance().RemoveObject(kAppFrameObject, static_cast<QWidget*>(this));
 }
 
@@ -139,9 +153,7 @@ void MailWin::BuildNotebook() {
     m_statusLines.push_back(line);
   }
   m_majorTabs->addTab(m_minorTabs, kit::ui::DisplayText(FieldText(settings.notebookTabText)));
-  auto* news = new QLabel("Sorry, the Newsreader portion is not yet implemented!");
-  news->setAlignment(Qt::AlignCenter);
-  m_majorTabs->addTab(news, "News");
+  m_majorTabs->addTab(new dialogs::ui::NoNewsForm, "News");
 }
 
 void MailWin::BuildToolBar() {
@@ -154,10 +166,31 @@ void MailWin::BuildToolBar() {
                                   FallbackIcon(button));
     QString hint = QString::fromLatin1(button.hint.data(), qsizetype(button.hint.size()));
     QAction* action = m_toolBar->addAction(icon, hint.section('\n', 0, 0));
-    action->setToolTip(hint);
+    action->setData(hint);
     connect(action, &QAction::triggered, this, [this, command = button.command] { OnCommand(command); });
   }
+  // The buttons explain themselves with hint bubbles, not with the toolkit's tool tips.
+  controls::ui::SuppressToolTips(m_toolBar);
   PlaceToolBar(m_toolbarLocation);
+  UpdateToolbarHints();
+}
+
+void MailWin::UpdateToolbarHints() {
+  for (auto& hint : m_hints) delete hint.data();
+  m_hints.clear();
+  const UserSettings& settings = CurrentSettings();
+  if (!m_toolBar || !settings.hintsIndex) return;
+  using controls::ui::wHintBubble;
+  int i = 0;
+  for (QAction* action : m_toolBar->actions()) {
+    QWidget* button = m_toolBar->widgetForAction(action);
+    if (!button) continue;
+    auto* bubble = new wHintBubble(button, wHintBubble::kToolbarIdBase + kMainToolbar[i++].bitmap,
+                                   action->data().toString(), wHintBubble::kToolbarStyle, QPoint(button->width(), 0),
+                                   wHintBubble::ShowDelayFor(settings.hintDelay), wHintBubble::kToolbarHideDelay);
+    bubble->SetColors(Qt::black, Qt::white);
+    m_hints.emplace_back(bubble);
+  }
 }
 
 void MailWin::PlaceToolBar(std::int32_t location) {
@@ -238,6 +271,41 @@ void MailWin::OnCommand(int command) {
       m_majorTabs->setCurrentIndex(0);
       m_minorTabs->setCurrentIndex(2);
       return;
+    case CMD_SETTINGS_NETWORK:
+    case CMD_SETTINGS_PREFERENCES:
+    case CMD_SETTINGS_PRINTING:
+    case CMD_SETTINGS_PROMPTS:
+      OpenSettings(command - CMD_SETTINGS_NETWORK, false);
+      return;
+    case CMD_LOGIN:
+      Post(UM_LOGIN);
+      return;
+    case CMD_LOGOUT:
+      Post(UM_LOGOUT, 1);  // from the menu: ask first
+      return;
+    case CMD_ADD_PROFILE:
+      AddProfile();
+      return;
+    case CMD_RESET_POP_COUNTER:
+      ResetPopCounter();
+      return;
+    case CMD_HELP_INDEX:
+      dialogs::ui::ShowHelp(dialogs::HelpTopic::Index);
+      return;
+    case CMD_HELP_GENERAL:
+      dialogs::ui::ShowHelp(dialogs::HelpTopic::MainWindow);
+      return;
+    case CMD_HELP_USING:
+      dialogs::ui::ShowHelp(dialogs::HelpTopic::UsingHelp);
+      return;
+    case CMD_HELP_KEYS:
+      dialogs::ui::ShowHelp(dialogs::HelpTopic::Keys);
+      return;
+    case CMD_PRODUCT_INFO: {
+      dialogs::ui::AboutForm about(this, dialogs::ui::AboutForm::Opened::FromMenu);
+      about.exec();
+      return;
+    }
     default:
       break;
   }
@@ -292,16 +360,17 @@ void MailWin::OnPosted(kit::PostedMessage& m) {
       return;
     }
     case UM_OPENSETTINGS:
-      ShowStatusText(false, "Settings cannot be edited from this window yet; the profile keeps its defaults.");
-      if (m.mp2 == -2) Post(UM_SETTINGSCLOSED, 0);
+      OpenSettings(0, m.mp2 == -2);
       return;
-    case UM_PASSWORD: {
-      bool ok = false;
-      QString pw = QInputDialog::getText(this, "POP3 Password", "Password:", QLineEdit::Password, {}, &ok);
-      if (ok) SetField(CurrentSettings().sessionPopPassword, pw.left(29).toStdString());
-      RefreshStatusLines();
+    case UM_PASSWORD:
+      AskPopPassword();
       return;
-    }
+    case UM_LOGIN:
+      Login();
+      return;
+    case UM_LOGOUT:
+      Logout(m.mp1 != 0);
+      return;
     case UM_INITIALRUN:
       InitialRun();
       return;
@@ -335,13 +404,118 @@ void MailWin::SettingsClosed(bool saved) {
   UserSettings& settings = CurrentSettings();
   const std::string& file = CurrentOptions().userProfileFile;
   if (saved) {
-    SaveSettings(settings, file);
+    if (!SaveSettings(settings, file)) store::ShowProblem("The settings could not be saved in %s", file.c_str());
     EnsureUserDirectory(FieldText(settings.userDirectory));
-    m_majorTabs->setTabText(0, kit::ui::DisplayText(FieldText(settings.notebookTabText)));
-  } else {
-    LoadSettings(settings, file);
+    ShowMailTabText();
+  } else if (LoadSettings(settings, file) < 0) {
+    // No file holds this profile yet (a first run, a new profile): reading it back would keep the
+    // edits, so go back to the record as it was when the notebook opened.
+    settings = m_settingsBeforeNotebook;
   }
   if (!m_initialRunDone) Post(UM_INITIALRUN);
+  if (m_notebook) m_notebook.release()->deleteLater();
+  UpdateToolbarHints();
+}
+
+void MailWin::OpenSettings(int page, bool firstRun) {
+  if (!m_notebook) {
+    m_settingsBeforeNotebook = CurrentSettings();
+    auto run = firstRun ? dialogs::ui::SettingsNotebook::Run::First : dialogs::ui::SettingsNotebook::Run::Normal;
+    m_notebook = std::make_unique<dialogs::ui::SettingsNotebook>(CurrentSettings(), Ref(), run);
+  }
+  m_notebook->TurnToPage(page);
+  m_notebook->show();
+  m_notebook->raise();
+  m_notebook->activateWindow();
+}
+
+void MailWin::AskPopPassword() {
+  dialogs::ui::PasswordForm form(this, CurrentSettings());
+  form.exec();
+  RefreshStatusLines();
+  if (CurrentSettings().autoCheck && automaticWork) RequestMailCheck();
+}
+
+void MailWin::ShowMailTabText() {
+  m_majorTabs->setTabText(0, kit::ui::DisplayText(FieldText(CurrentSettings().notebookTabText)));
+}
+
+QString MailWin::MailTabText() const { return m_majorTabs->tabText(0); }
+
+void MailWin::Login() {
+  // The open notebook edits the present record; switching profiles under it would mix the two.
+  if (m_notebook) return kit::Dialogs().Alarm(kit::WA_WARNING);
+  dialogs::ui::LoginForm form(this, dialogs::ui::LoginForm::Mode::LogIn, ReadProfileList("."));
+  // Cancelled, or ended after the third failure with an empty user name: nothing changes.
+  if (form.exec() != QDialog::Accepted || form.UserName().empty() || form.ProfileFile().empty()) return;
+  // The profile file's own letter case names the user, so that "JOE" logs in as "joe" and finds
+  // joe's directory on a file system that tells the two apart.
+  const std::string& file = form.ProfileFile();
+  SwitchToProfile(file.substr(0, file.size() - 4), file);
+}
+
+void MailWin::SwitchToProfile(const std::string& userName, const std::string& profileFile) {
+  {
+    AutomaticWorkPause pause;
+    Logout(false);
+    m_currentUser = userName;
+    CurrentOptions().userProfileFile = profileFile;
+    std::int16_t tabsShown = CurrentSettings().majorTabsShown;
+    LoadUserProfile(CurrentSettings(), userName, profileFile);
+    CurrentSettings().majorTabsShown = tabsShown;
+    ReloadViewsForProfile();
+    m_majorTabs->setCurrentIndex(0);
+    m_minorTabs->setCurrentIndex(0);
+    ShowMailTabText();
+  }
+  UpdateToolbarHints();
+  if (CurrentSettings().autoCheck && automaticWork) RequestMailCheck();
+}
+
+void MailWin::Logout(bool ask) {
+  if (m_notebook) return kit::Dialogs().Alarm(kit::WA_WARNING);
+  if (ask && kit::ShowMessage("Ostrail Logout", "Are you sure you want to close all windows and the current user profile?",
+                              kit::MessageButtons::OkCancel, kit::MessageIcon::Question,
+                              kit::HelpButton::Yes) != kit::MBID_OK)
+    return;
+  AutomaticWorkPause pause;
+  CloseViewsForLogout();
+  m_majorTabs->setCurrentIndex(0);
+  m_minorTabs->setCurrentIndex(2);
+  std::int16_t tabsShown = CurrentSettings().majorTabsShown;
+  CurrentSettings() = UserSettings::Defaults();
+  CurrentSettings().majorTabsShown = tabsShown;
+  m_currentUser.clear();
+  ShowMailTabText();
+  if (ask) UpdateToolbarHints();
+}
+
+void MailWin::AddProfile() {
+  if (m_notebook) return kit::Dialogs().Alarm(kit::WA_WARNING);
+  dialogs::ui::LoginForm form(this, dialogs::ui::LoginForm::Mode::NewProfile, ReadProfileList("."));
+  if (form.exec() != QDialog::Accepted || form.UserName().empty()) return;
+  std::string name = form.UserName();
+  Logout(false);
+  if (!CreateProfileDirectory(name)) {
+    kit::ShowMessage(kProfileCreationFailedTitle, ProfileCreationFailedText(name));
+    UpdateToolbarHints();
+    return;
+  }
+  UserSettings& settings = CurrentSettings();
+  SetField(settings.userDirectory, name);
+  SetField(settings.loginPassword, form.Password());
+  CurrentOptions().userProfileFile = name + ".cfg";
+  m_currentUser = name;
+  // The profile file is written when the notebook is closed with its changes kept.
+  OpenSettings(0, false);
+}
+
+void MailWin::ResetPopCounter() {
+  const std::string& file = CurrentOptions().userProfileFile;
+  dialogs::ui::PopCountForm form(this, ReadPopCounter(file));
+  if (form.exec() != QDialog::Accepted) return;
+  WritePopCounter(file, form.Counter());
+  SetRetrievalNextIndex(form.Counter());
 }
 
 void MailWin::CounterMismatch(int serverCount, int nextIndex) {

@@ -2,6 +2,7 @@
 // The program's main window: the notebook of mail lists, the tool bar, the status bar and the menu.
 // Background threads reach it only through posted messages.
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "kit/ui/PostTarget.h"
 #include "shell/MainWindowTitles.h"
 #include "shell/ProgramProfile.h"
+#include "shell/UserSettings.h"
 
 class QLabel;
 class QTabWidget;
@@ -16,6 +18,12 @@ class QToolBar;
 
 namespace work::ui {
 class StatusBar;
+}
+namespace controls::ui {
+class wHintBubble;
+}
+namespace dialogs::ui {
+class SettingsNotebook;
 }
 
 namespace shell::ui {
@@ -39,6 +47,10 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   MainMenu* Menu() const { return m_menu; }
   QString PageStatusLine(int slot) const;
   QString ClockTitleShown() const { return m_clockTitle; }
+  dialogs::ui::SettingsNotebook* SettingsWindow() const { return m_notebook.get(); }
+  const std::string& CurrentUser() const { return m_currentUser; }
+  QString MailTabText() const;
+  const std::vector<QPointer<controls::ui::wHintBubble>>& ToolbarHints() const { return m_hints; }
 
  protected:
   void OnPosted(kit::PostedMessage& message) override;
@@ -59,6 +71,23 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void SavePlacement();
   void InitialRun();
   void SettingsClosed(bool saved);
+  void OpenSettings(int page, bool firstRun);
+  void AskPopPassword();
+  void Login();
+  void Logout(bool ask);
+  void AddProfile();
+  void SwitchToProfile(const std::string& userName, const std::string& profileFile);
+  void ResetPopCounter();
+  void UpdateToolbarHints();
+  void ShowMailTabText();
+  // The retrieval thread arrives with the inbox view (views issue); until then there is none to ask.
+  void RequestMailCheck() {}
+  // The retrieval thread's next message number; set here once that thread runs in this window.
+  void SetRetrievalNextIndex(int) {}
+  // Views issue: point the inbox, outbox and folder views at the current profile's files and reload.
+  void ReloadViewsForProfile() {}
+  // Views issue: close the views' message windows and empty the three lists.
+  void CloseViewsForLogout() {}
   void CounterMismatch(int serverCount, int nextIndex);
   bool ConfirmExit();
 
@@ -76,6 +105,10 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   bool m_firstRun = false;
   bool m_initialRunDone = false;
   bool m_exitConfirmed = false;
+  std::unique_ptr<dialogs::ui::SettingsNotebook> m_notebook;
+  UserSettings m_settingsBeforeNotebook;  // what an aborted notebook goes back to when no file holds it
+  std::string m_currentUser;              // empty for the default profile
+  std::vector<QPointer<controls::ui::wHintBubble>> m_hints;
 };
 
 }  // namespace shell::ui

@@ -4,6 +4,7 @@
 #include <QToolBar>
 #include <filesystem>
 
+#include "dialogs/ui/SettingsNotebook.h"
 #include "kit/ObjectRegistry.h"
 #include "shell/ProgramProfile.h"
 #include "shell/SettingsStore.h"
@@ -59,7 +60,12 @@ TEST_F(MailWinTest, StartsWithTheInitialRunOrTheFirstRunPath) {
   ProgramProfile profile("OSTRC.INI");
   ui::MailWin first(profile);
   EXPECT_TRUE(first.FirstRun());
+  dialogs.Answer(kit::MBID_NO);  // the default-font test
   first.show();
+  // The first run opens the settings notebook; the initial run follows its closing.
+  ASSERT_TRUE(ProcessEventsUntil([&] { return first.SettingsWindow() != nullptr; }));
+  EXPECT_FALSE(first.InitialRunDone());
+  first.SettingsWindow()->Abort();
   ASSERT_TRUE(ProcessEventsUntil([&] { return first.InitialRunDone(); }));
 }
 

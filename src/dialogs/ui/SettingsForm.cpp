@@ -1,0 +1,117 @@
+#include "dialogs/ui/SettingsForm.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "dialogs/HelpPages.h"
+#include "dialogs/NetworkDefaults.h"
+#include "kit/DialogService.h"
+#include "kit/ui/Mnemonics.h"
+#include "shell/PasswordScrambler.h"
+#include "shell/TcpDefaults.h"
+
+namespace dialogs::ui {
+
+SettingsForm::SettingsForm(QWidget* owner, shell::UserSettings& settings, shell::HostEnvironment env)
+    : SettingsPage(owner, settings, kResource), m_env(std::move(env)) {
+  auto* grid = new QGridLayout(this);
+
+  auto* readBox = MakeGroup("Read Mail via");
+  m_readVia = BindRadios(readBox, {{2082, "SMTP"}, {2083, "Pop 3"}}, OSTR_SETTING(settings, readVia));
+  auto* deliverBox = MakeGroup("Deliver via");
+  BindRadios(deliverBox, {{2085, "SMTP"}, {2086, "Pop 3"}}, OSTR_SETTING(settings, deliverVia));
+  auto* tabBox = MakeGroup("Notebook Tab Text");
+  auto* tabLayout = new QVBoxLayout(tabBox);
+  tabLayout->addWidget(BindEdit(2058, settings.notebookTabText, 30));
+
+  auto* personal = MakeGroup("Personal Address Settings");
+  auto* personalGrid = new QGridLayout(personal);
+  auto* from = BindEdit(2073, settings.fromAddress, 80);
+  auto* replyTo = BindEdit(2074, settings.replyToAddress, 80);
+  personalGrid->addWidget(MakeLabel("From:", from), 0, 0);
+  personalGrid->addWidget(from, 0, 1);
+  personalGrid->addWidget(MakeLabel("Reply To:", replyTo), 1, 0);
+  personalGrid->addWidget(replyTo, 1, 1);
+  auto* replyNote = new QLabel("NOTE: Reply-to is necessary only if it is different than the FROM address");
+  replyNote->setWordWrap(true);
+  personalGrid->addWidget(replyNote, 2, 0, 1, 2);
+
+  auto* smtp = MakeGroup("SMTP Settings");
+  auto* smtpGrid = new QGridLayout(smtp);
+  auto* smtpHost = BindEdit(2076, settings.smtpHost, 80);
+  m_mailPath = BindEdit(2077, settings.localMailPath, 130);
+  m_mailPathLabel = MakeLabel("Mail path:", m_mailPath);
+  smtpGrid->addWidget(MakeLabel("Host name:", smtpHost), 0, 0);
+  smtpGrid->addWidget(smtpHost, 0, 1);
+  smtpGrid->addWidget(m_mailPathLabel, 1, 0);
+  smtpGrid->addWidget(m_mailPath, 1, 1);
+
+  auto* pop = MakeGroup("POP3 Settings");
+  auto* popGrid = new QGridLayout(pop);
+  auto* popHost = BindEdit(2084, settings.popHost, 80);
+  auto* popUser = BindEdit(2080, settings.popUserName, 30);
+  // A stored password is cut to what its scrambled form can hold.
+  auto* popPassword = BindEdit(2081, settings.popPassword, int(shell::kMaxStoredPassword), QLineEdit::Password);
+  popGrid->addWidget(MakeLabel("Host name:", popHost), 0, 0);
+  popGrid->addWidget(popHost, 0, 1);
+  popGrid->addWidget(MakeLabel("User name:", popUser), 1, 0);
+  popGrid->addWidget(popUser, 1, 1);
+  popGrid->addWidget(MakeLabel("Password:", popPassword), 2, 0);
+  popGrid->addWidget(popPassword, 2, 1);
+  auto* passwordNote =
+      new QLabel("NOTE:  Leave the password field BLANK to be prompted for the password at program startup ");
+  passwordNote->setWordWrap(true);
+  popGrid->addWidget(passwordNote, 3, 0, 1, 2);
+
+  auto* advanced = new QPushButton("Advanced Settings");
+  advanced->setObjectName("2072");
+  advanced->setEnabled(false);
+
+  grid->addWidget(readBox, 0, 0);
+  grid->addWidget(deliverBox, 0, 1);
+  grid->addWidget(tabBox, 0, 2);
+  grid->addWidget(personal, 1, 0, 1, 3);
+  grid->addWidget(smtp, 2, 0, 1, 3);
+  grid->addWidget(pop, 3, 0, 1, 3);
+  grid->addWidget(advanced, 4, 2, Qt::AlignRight);
+
+  connect(m_readVia, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+    if (on) ReadViaChanged(id);
+  });
+  bool local = settings.readVia == 0;
+  m_mailPath->setEnabled(local);
+  m_mailPathLabel->setEnabled(local);
+  FinishInitialisation();
+}
+
+void SettingsForm::ReadViaChanged(int readVia) {
+  bool local = readVia == 0;
+  // Switching back to POP3 disables the entry but keeps its text.
+  m_mailPath->setEnabled(local);
+  m_mailPathLabel->setEnabled(local);
+  if (local && m_mailPath->text().isEmpty())
+    m_mailPath->setText(QString::fromStdString(DefaultLocalMailPath(m_env)));
+}
+
+void SettingsForm::PageUp() {
+  if (m_pageUp) return;
+  m_pageUp = true;
+  if (!ImportNetworkDefaults(m_settings, m_env)) return;
+  auto refresh = [&](int id, const std::string& text) {
+    if (auto* edit = Control<QLineEdit>(this, id)) edit->setText(kit::ui::DisplayText(text));
+  };
+  refresh(2076, shell::FieldText(m_settings.smtpHost));
+  refresh(2073, shell::FieldText(m_settings.fromAddress));
+  refresh(2084, shell::FieldText(m_settings.popHost));
+  refresh(2080, shell::FieldText(m_settings.popUserName));
+  refresh(2081, shell::FieldText(m_settings.popPassword));
+  kit::MessageBoxRequest box{shell::kTcpDefaultsFoundTitle, shell::kTcpDefaultsFoundText, kit::MessageButtons::Ok,
+                             kit::MessageIcon::Information, kit::HelpButton::Yes, PanelOf(HelpTopic::Settings)};
+  kit::Dialogs().MessageBox(box);
+}
+
+}  // namespace dialogs::ui
