@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QValidator>
 
+#include "controls/ui/HintBubble.h"
 #include "dialogs/ui/InfoForms.h"
 #include "dialogs/ui/HeaderTextForm.h"
 #include "dialogs/ui/LoginForm.h"
@@ -222,6 +223,25 @@ TEST_F(DialogsTest, AboutHeaderAndWorkingWindows) {
   QApplication::processEvents();
   EXPECT_LT(header.Text()->geometry().bottom(), 400 - 20);
   EXPECT_GT(header.Text()->width(), 300);
+}
+
+TEST_F(DialogsTest, ToolBarHintsFollowTheSettingAndItsDelay) {
+  WriteUser("mail.cfg", "", "pop");
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  ASSERT_EQ(window.ToolbarHints().size(), 15u);
+  EXPECT_EQ(window.ToolbarHints()[0]->ShowDelay(), 1000);  // hintDelay 1 second
+  EXPECT_EQ(window.ToolbarHints()[0]->HideDelay(), 15000);
+  EXPECT_EQ(window.ToolbarHints()[0]->Lines().size(), 2u);  // "Create a\nnew message"
+
+  // Switched off in the notebook: no bubbles once it is closed.
+  window.show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+  window.OnCommand(709);
+  Control<QCheckBox>(window.SettingsWindow()->Page(3), 3067)->setChecked(false);
+  window.SettingsWindow()->close();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.SettingsWindow() == nullptr; }));
+  EXPECT_TRUE(window.ToolbarHints().empty());
 }
 
 }  // namespace
