@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   dialogService.SetHelpHandler(dialogs::ui::ShowHelpPanel);
 
   shell::ProgramProfile programProfile(options.programProfile);
-  kit::ObjectRegistry::Instance().PutObject(shell::kProgramProfileObject, &programProfile);
+  kit::ObjectRegistry::Instance().PutObject(shell::kProgramProfileObject, &programProfile.Profile());
   int result = 0;
   {
     shell::ui::MailWin window(programProfile);
@@ -48,6 +48,6 @@ int main(int argc, char** argv) {
       window.show();
     result = QApplication::exec();
   }
-  kit::ObjectRegistry::Instance().RemoveObject(shell::kProgramProfileObject, &programProfile);
+  kit::ObjectRegistry::Instance().RemoveObject(shell::kProgramProfileObject, &programProfile.Profile());
   return result;
 }

@@ -44,6 +44,6 @@ inline constexpr const char* kTemplatesObject = "Templates";
 inline constexpr const char* kWorkerThreadObject = "WorkerThread";
 inline constexpr const char* kBitmapBankObject = "BitmapBank";
 inline constexpr const char* kAppFrameObject = "AppFrame";
-inline constexpr const char* kProgramProfileObject = "ProgramProfile";
+inline constexpr const char* kProgramProfileObject = "ProgramProfile";  // the kit::Profile of "OSTRC.INI"
 
 }  // namespace shell

@@ -1,14 +1,14 @@
 #pragma once
 // "Message Header": a message's header text in a multi-line field that follows the dialog's size.
 // Its size and position are kept under "HeaderText".
-#include "shell/ui/BaseForm.h"
+#include "kit/ui/BaseForm.h"
 
 class QPlainTextEdit;
 class QDialogButtonBox;
 
 namespace dialogs::ui {
 
-class HeaderTextForm final : public shell::ui::BaseForm {
+class HeaderTextForm final : public kit::ui::BaseForm {
  public:
   static constexpr int kMaxText = 32000;
   HeaderTextForm(QWidget* owner, const std::string& text);

@@ -3,13 +3,13 @@
 // notebook, and the product information shown at start-up and from the help menu.
 #include <QWidget>
 
-#include "shell/ui/BaseForm.h"
+#include "kit/ui/BaseForm.h"
 
 class QLabel;
 
 namespace dialogs::ui {
 
-class WorkingForm final : public shell::ui::BaseForm {
+class WorkingForm final : public kit::ui::BaseForm {
  public:
   explicit WorkingForm(QWidget* owner);
 };
@@ -19,7 +19,7 @@ class NoNewsForm final : public QWidget {
   explicit NoNewsForm(QWidget* parent = nullptr);
 };
 
-class AboutForm final : public shell::ui::BaseForm {
+class AboutForm final : public kit::ui::BaseForm {
  public:
   enum class Opened { AtStartUp, FromMenu };
   AboutForm(QWidget* owner, Opened opened);

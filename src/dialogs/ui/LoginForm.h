@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "shell/LoginRules.h"
-#include "shell/ui/BaseForm.h"
+#include "kit/ui/BaseForm.h"
 
 class QLabel;
 class QLineEdit;
 
 namespace dialogs::ui {
 
-class LoginForm final : public shell::ui::BaseForm {
+class LoginForm final : public kit::ui::BaseForm {
  public:
   enum class Mode { LogIn, NewProfile };
   static constexpr int kMaxUserName = 10;

@@ -2,13 +2,13 @@
 // The start-up prompt for the POP3 password when none is stored. OK keeps the typed password for
 // this session only (`sessionPopPassword`); it is never written to the profile.
 #include "shell/UserSettings.h"
-#include "shell/ui/BaseForm.h"
+#include "kit/ui/BaseForm.h"
 
 class QLineEdit;
 
 namespace dialogs::ui {
 
-class PasswordForm final : public shell::ui::BaseForm {
+class PasswordForm final : public kit::ui::BaseForm {
  public:
   PasswordForm(QWidget* owner, shell::UserSettings& settings);
   void accept() override;

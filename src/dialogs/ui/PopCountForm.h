@@ -3,13 +3,13 @@
 // a number beyond the counter's range is refused with the alarm and the dialog stays open.
 #include <cstdint>
 
-#include "shell/ui/BaseForm.h"
+#include "kit/ui/BaseForm.h"
 
 class QLineEdit;
 
 namespace dialogs::ui {
 
-class PopCountForm final : public shell::ui::BaseForm {
+class PopCountForm final : public kit::ui::BaseForm {
  public:
   PopCountForm(QWidget* owner, std::int32_t counter);
   std::int32_t Counter() const { return m_counter; }

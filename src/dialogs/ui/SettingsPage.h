@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "shell/UserSettings.h"
-#include "shell/ui/BaseForm.h"
+#include "kit/ui/BaseForm.h"
 
 class QBoxLayout;
 class QButtonGroup;
@@ -39,7 +39,7 @@ T* Control(const QWidget* form, int id) {
   return form->findChild<T*>(QString::number(id));
 }
 
-class SettingsPage : public shell::ui::BaseForm {
+class SettingsPage : public kit::ui::BaseForm {
  public:
   SettingsPage(QWidget* owner, shell::UserSettings& settings, int resource);
 

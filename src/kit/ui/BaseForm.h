@@ -10,7 +10,16 @@
 
 #include "kit/ui/PostTarget.h"
 
-namespace shell::ui {
+namespace kit::ui {
+
+// The form base's own posted messages.
+inline constexpr int UM_SAVEPLACEMENT = 8706;
+inline constexpr int UM_FORMREADY = 8707;
+inline constexpr int UM_LAYOUT = 8719;
+
+// The registry name of the program profile (a kit::Profile) that keeps form placements.
+inline constexpr const char* kPlacementProfileObject = "ProgramProfile";
+
 
 class BaseForm : public kit::ui::PostTarget<QDialog> {
  public:
@@ -37,4 +46,4 @@ class BaseForm : public kit::ui::PostTarget<QDialog> {
   bool m_initialised = false;
 };
 
-}  // namespace shell::ui
+}  // namespace kit::ui

@@ -1,15 +1,13 @@
-#include "shell/ui/BaseForm.h"
+#include "kit/ui/BaseForm.h"
 
 #include "kit/ObjectRegistry.h"
 #include "kit/ui/WindowPlacement.h"
-#include "shell/ProgramProfile.h"
-#include "shell/WindowMessages.h"
 
-namespace shell::ui {
+namespace kit::ui {
 namespace {
 
-ProgramProfile* TheProgramProfile() {
-  return kit::ObjectRegistry::Instance().GetObject<ProgramProfile>(kProgramProfileObject);
+kit::Profile* TheProgramProfile() {
+  return kit::ObjectRegistry::Instance().GetObject<kit::Profile>(kPlacementProfileObject);
 }
 
 }  // namespace
@@ -19,7 +17,7 @@ BaseForm::BaseForm(QWidget* owner, std::string placementName)
 
 void BaseForm::FinishInitialisation() {
   if (!m_placementName.empty())
-    if (auto* profile = TheProgramProfile()) kit::ui::RestoreWindowPlacement(profile->Profile(), this, m_placementName);
+    if (auto* profile = TheProgramProfile()) RestoreWindowPlacement(*profile, this, m_placementName);
   Post(UM_FORMREADY);
 }
 
@@ -46,7 +44,7 @@ void BaseForm::OnPosted(kit::PostedMessage& message) {
 
 void BaseForm::SavePlacement() {
   if (!Layout(false) || m_placementName.empty()) return;
-  if (auto* profile = TheProgramProfile()) kit::ui::SaveWindowPlacement(profile->Profile(), this, m_placementName);
+  if (auto* profile = TheProgramProfile()) SaveWindowPlacement(*profile, this, m_placementName);
 }
 
 void BaseForm::resizeEvent(QResizeEvent* event) {
@@ -54,4 +52,4 @@ void BaseForm::resizeEvent(QResizeEvent* event) {
   if (m_initialised) Post(UM_SAVEPLACEMENT);
 }
 
-}  // namespace shell::ui
+}  // namespace kit::ui

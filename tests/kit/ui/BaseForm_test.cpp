@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "kit/ObjectRegistry.h"
-#include "shell/ProgramProfile.h"
-#include "shell/WindowMessages.h"
-#include "shell/ui/BaseForm.h"
+#include "kit/Profile.h"
+#include "kit/ui/BaseForm.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 
@@ -13,7 +12,7 @@ using testing_support::TestApp;
 
 namespace {
 
-class Form final : public shell::ui::BaseForm {
+class Form final : public kit::ui::BaseForm {
  public:
   explicit Form(std::string name) : BaseForm(nullptr, std::move(name)) {
     resize(320, 240);
@@ -32,31 +31,31 @@ class BaseFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApp();
-    kit::ObjectRegistry::Instance().PutObject(shell::kProgramProfileObject, &profile);
+    kit::ObjectRegistry::Instance().PutObject(kit::ui::kPlacementProfileObject, &profile);
   }
-  void TearDown() override { kit::ObjectRegistry::Instance().RemoveObject(shell::kProgramProfileObject, &profile); }
+  void TearDown() override { kit::ObjectRegistry::Instance().RemoveObject(kit::ui::kPlacementProfileObject, &profile); }
   TempDir dir;
-  shell::ProgramProfile profile{dir / "OSTRC.INI"};
+  kit::Profile profile{dir / "OSTRC.INI"};
 };
 
 TEST_F(BaseFormTest, ANewPlacementIsStoredRightAfterTheFormIsReady) {
   Form form("PickFolder");
   form.show();
   EXPECT_FALSE(form.Initialised());
-  EXPECT_FALSE(profile.ReadSize("PickFolder"));
-  ASSERT_TRUE(ProcessEventsUntil([&] { return profile.ReadSize("PickFolder").has_value(); }));
+  EXPECT_FALSE(profile.QueryIntPair("PickFolder", "SIZE"));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return profile.QueryIntPair("PickFolder", "SIZE").has_value(); }));
   EXPECT_TRUE(form.Initialised());
-  EXPECT_EQ(profile.ReadSize("PickFolder")->width, 320);
+  EXPECT_EQ(profile.QueryIntPair("PickFolder", "SIZE")->first, 320);
 
   // A move alone stores nothing; a size change does.
-  auto pos = profile.ReadPos("PickFolder");
+  auto pos = profile.QueryIntPair("PickFolder", "POS");
   form.move(form.x() + 30, form.y() + 30);
   QApplication::processEvents();
-  EXPECT_EQ(profile.ReadPos("PickFolder")->x, pos->x);
+  EXPECT_EQ(profile.QueryIntPair("PickFolder", "POS")->first, pos->first);
   form.resize(400, 300);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return profile.ReadSize("PickFolder")->width == 400; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return profile.QueryIntPair("PickFolder", "SIZE")->first == 400; }));
 
-  form.Post(shell::UM_LAYOUT);
+  form.Post(kit::ui::UM_LAYOUT);
   ASSERT_TRUE(ProcessEventsUntil([&] { return form.layouts == 1; }));
 
   // The next opening takes the stored size.
@@ -71,7 +70,7 @@ TEST_F(BaseFormTest, AFormWithoutAPlacementNameNeverWritesTheProfile) {
   form.resize(500, 500);
   QApplication::processEvents();
   QApplication::processEvents();
-  EXPECT_TRUE(profile.Profile().Applications().empty());
+  EXPECT_TRUE(profile.Applications().empty());
 }
 
 }  // namespace
