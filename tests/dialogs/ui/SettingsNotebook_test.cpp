@@ -87,6 +87,8 @@ TEST_F(SettingsNotebookTest, FirstRunImportsOnceThenTestsTheFontAndSavingContinu
   EXPECT_EQ(Field<QLineEdit>(*nb, 0, 2084)->text(), "pop.example.net");
   EXPECT_EQ(Field<QLineEdit>(*nb, 0, 2076)->text(), "mx.example.net");
   EXPECT_EQ(nb->Folder()->Strip()->TabText(3), "Prompting\nOptions");
+  // A picture of the network page for anyone without a display (build/test/tests/dialogs/ui).
+  nb->grab().save(SCREENSHOT_DIR "/settings-notebook.png");
 
   // The newcomer fills in the page and closes the notebook: the profile is written, the mail
   // directory made, and the program goes on into its initial run.
