@@ -12,7 +12,7 @@ namespace store {
 int AppendLineDurably(const std::string& path, std::string_view line) {
   struct stat before{};
   const bool existed = ::stat(path.c_str(), &before) == 0;
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
   struct stat st{};
   if (::fstat(fd, &st) != 0) {
