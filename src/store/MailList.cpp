@@ -171,7 +171,8 @@ MailEntry* FindMailEntry(const MailList& list, std::string_view fileName) {
 }
 
 long ResortMailList(MailList& list) {
-  list.entries.SetComparator(OrderOf(list.sortSpec));
+  const SortSpec spec = list.sortSpec;
+  list.entries.SetComparator(OrderOf(spec), [spec](const MailEntry& e) { return SortPrefix(spec, e); });
   return long(list.entries.Count());
 }
 

@@ -42,7 +42,45 @@ int CompareLevel(std::uint16_t key, const MailEntry& a, const MailEntry& b) {
   }
 }
 
+// The first 24 bytes, lower-cased, as big-endian numbers; a shorter text is padded with zeros, so
+// it sorts first as it does in the full comparison.
+SortPrefixKey PackPrefix(std::string_view text) {
+  SortPrefixKey packed{};
+  for (std::size_t i = 0; i < 24; ++i)
+    packed[i / 8] = (packed[i / 8] << 8) | (i < text.size() ? static_cast<unsigned char>(AsciiLower(text[i])) : 0u);
+  return packed;
+}
+
 }  // namespace
+
+SortPrefixKey SortPrefix(const SortSpec& spec, const MailEntry& entry) {
+  SortPrefixKey packed{};
+  switch (spec.key[0]) {
+    case kSortNatural:
+      packed = PackPrefix(std::string_view(entry.fileName()).substr(0, 8));
+      break;
+    case kSortDateTime:
+      packed = PackPrefix(entry.date());
+      break;
+    case kSortSubject: {
+      std::string_view subject = entry.subject();
+      if (HasReplyPrefix(subject)) subject.remove_prefix(kReplyPrefix.size());
+      packed = PackPrefix(subject);
+      break;
+    }
+    case kSortFromUser:
+      packed = PackPrefix(entry.from());
+      break;
+    case kSortToUser:
+      packed = PackPrefix(entry.to());
+      break;
+    default:
+      return packed;
+  }
+  if (spec.direction[0] == kDescending)
+    for (auto& part : packed) part = ~part;
+  return packed;
+}
 
 int CompareIgnoringCase(std::string_view a, std::string_view b) {
   std::size_t n = a.size() < b.size() ? a.size() : b.size();

@@ -42,6 +42,12 @@ SortSpec DecodeSortSpec(std::string_view bytes, SortSpec base = {});
 // one differs; a level with direction 0 is reversed.
 int CompareMailEntries(const SortSpec& spec, const MailEntry& a, const MailEntry& b);
 
+// A key per entry that orders entries by the first level of `spec` wherever two keys differ: the
+// first 24 bytes of that level's text without regard to case. Entries with equal keys need the
+// full comparison.
+using SortPrefixKey = std::array<std::uint64_t, 3>;
+SortPrefixKey SortPrefix(const SortSpec& spec, const MailEntry& entry);
+
 // The first 8 characters of the file names without regard to case: creation order.
 int CompareNatural(const MailEntry& a, const MailEntry& b);
 

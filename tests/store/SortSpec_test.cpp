@@ -5,6 +5,7 @@
 #include "kit/OrderedMap.h"
 #include "store/IndexLine.h"
 #include "store/MailEntry.h"
+#include "store/MailList.h"
 #include "store/SortSpec.h"
 
 namespace {
@@ -71,6 +72,38 @@ TEST(SortSpec, EachKeyInBothDirections) {
     if (c.key == store::kNoSort) descending = c.ascending;
     EXPECT_EQ(Order(One(c.key, store::kDescending), Sample()), descending) << c.name;
   }
+}
+
+// Re-sorting a list takes a quicker path through cached key prefixes; it must agree with the
+// comparison itself, also where texts share long beginnings or differ only in case.
+TEST(SortSpec, ResortAgreesWithInsertionUnderEveryKey) {
+  auto make = [] {
+    auto v = Sample();
+    std::string shared(30, 'x');
+    v.push_back(Entry("30E70005.RCV", "96/01/02", "09:30", shared + "b", "Re: " + shared + "a", shared, 5));
+    v.push_back(Entry("30E70006.RCV", "96/01/02", "09:00", shared + "A", shared + "A", shared + "B", 6));
+    v.push_back(Entry("30E70007.RCV", "96/01/02", "09:00", shared, shared + "a", shared + "b", 7));
+    return v;
+  };
+  for (std::uint16_t key = store::kNoSort; key <= store::kSortToUser; ++key)
+    for (std::uint16_t direction : {store::kAscending, store::kDescending}) {
+      store::SortSpec spec = One(key, direction);
+      spec.key[1] = store::kSortNatural;
+      store::MailList list;
+      for (auto& e : make()) list.entries.Add(std::move(e));
+      list.sortSpec = spec;
+      store::ResortMailList(list);
+      std::vector<long> resorted;
+      for (const auto& e : list.entries) resorted.push_back(e.sequence());
+      // Inserting into an empty list in the default order gives the same ties as re-sorting it.
+      store::MailList reference;
+      for (auto& e : make()) reference.entries.Add(std::move(e));
+      std::vector<std::unique_ptr<store::MailEntry>> inDefaultOrder;
+      for (std::size_t i = 0; i < reference.entries.Count(); ++i)
+        inDefaultOrder.push_back(store::ParseIndexLine(reference.entries.At(i)->lineText(),
+                                                       reference.entries.At(i)->sequence()));
+      EXPECT_EQ(resorted, Order(spec, std::move(inDefaultOrder))) << key << "/" << direction;
+    }
 }
 
 TEST(SortSpec, LevelsAreTriedInTurnAndDefaultIsNewestFirst) {
