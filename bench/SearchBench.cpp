@@ -5,31 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "BenchText.h"
 #include "addressing/SearchExpression.h"
 #include "store/MailMessage.h"
 
 namespace {
 
-const char* const kWords[] = {"meeting", "invoice", "lunch",  "report", "Karl",   "project", "deadline",
-                              "the",     "and",     "please", "review", "thanks", "refund",  "schedule"};
-
-std::string Sentence(std::mt19937& random, std::size_t length) {
-  std::uniform_int_distribution<std::size_t> pick(0, std::size(kWords) - 1);
-  std::string text;
-  std::size_t column = 0;
-  while (text.size() < length) {
-    const char* word = kWords[pick(random)];
-    text += word;
-    column += std::char_traits<char>::length(word) + 1;
-    if (column > 70) {
-      text += '\n';
-      column = 0;
-    } else {
-      text += ' ';
-    }
-  }
-  return text;
-}
+using bench_text::Phrase;
+using bench_text::Sentence;
 
 // Mostly short mail, some long: bodies from 200 bytes to 64 KB.
 std::vector<store::MailMessage> MakeMessages(std::size_t count) {
@@ -40,10 +23,7 @@ std::vector<store::MailMessage> MakeMessages(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     int roll = size(random);
     std::size_t bodyLength = roll < 70 ? 200 + roll * 20 : roll < 95 ? 4000 + roll * 100 : 64 * 1024;
-    // Sentence() breaks lines; a subject is one line.
-    std::string subject = Sentence(random, 30);
-    for (char& c : subject)
-      if (c == '\n') c = ' ';
+    std::string subject = Phrase(random, 30);
     std::string header = "Received: from mx" + std::to_string(i % 7) + ".example.net by pop.example.org\n" +
                          "From: sender" + std::to_string(i % 113) + "@example.com\n" +
                          "To: me@example.org\n" + "Subject: " + subject + "\n" +

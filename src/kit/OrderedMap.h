@@ -2,9 +2,12 @@
 // tMap<E>: an ordered collection of owned entries whose order is given by a comparator chosen at run
 // time. Entries with equal keys keep the order in which they were added. Insertion and removal are
 // O(log n); positional access (for list views) uses a snapshot rebuilt after each change.
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 template <class E>
@@ -31,7 +34,12 @@ class tMap {
 
   E* Add(std::unique_ptr<E> entry) {
     E* raw = entry.get();
-    m_set.insert(std::move(entry));  // multiset inserts after any equal keys
+    // Entries often arrive in order (a list read back from its file): one comparison with the last
+    // entry then places them. Otherwise the multiset inserts after any equal keys.
+    if (!m_set.empty() && m_compare(**std::prev(m_set.end()), *raw) <= 0)
+      m_set.insert(m_set.end(), std::move(entry));
+    else
+      m_set.insert(std::move(entry));
     m_snapshot.clear();
     return raw;
   }
@@ -60,7 +68,33 @@ class tMap {
     all.reserve(m_set.size());
     while (!m_set.empty()) all.push_back(std::move(m_set.extract(m_set.begin()).value()));
     m_compare = std::move(compare);
-    for (auto& e : all) m_set.insert(std::move(e));
+    // Sorting the array and appending in order is far quicker than a tree insertion per entry.
+    std::stable_sort(all.begin(), all.end(), [this](const std::unique_ptr<E>& a, const std::unique_ptr<E>& b) {
+      return m_compare(*a, *b) < 0;
+    });
+    for (auto& e : all) m_set.insert(m_set.end(), std::move(e));
+    m_snapshot.clear();
+  }
+
+  // The same, given a key per entry (compared with < and ==) that orders entries as `compare` does
+  // wherever two keys differ. Most comparisons then look at the keys alone and never reach the
+  // entries, which matters when a large collection no longer fits the processor's caches.
+  template <class KeyOf>
+  void SetComparator(Comparator compare, KeyOf keyOf) {
+    using Key = decltype(keyOf(std::declval<const E&>()));
+    std::vector<std::pair<Key, std::unique_ptr<E>>> all;
+    all.reserve(m_set.size());
+    while (!m_set.empty()) {
+      auto entry = std::move(m_set.extract(m_set.begin()).value());
+      Key key = keyOf(*entry);
+      all.emplace_back(std::move(key), std::move(entry));
+    }
+    m_compare = std::move(compare);
+    std::stable_sort(all.begin(), all.end(), [this](const auto& a, const auto& b) {
+      if (!(a.first == b.first)) return a.first < b.first;
+      return m_compare(*a.second, *b.second) < 0;
+    });
+    for (auto& e : all) m_set.insert(m_set.end(), std::move(e.second));
     m_snapshot.clear();
   }
 

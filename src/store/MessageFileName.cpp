@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include "kit/Directory.h"
 #include "store/StoreLayout.h"
 
 namespace store {
@@ -44,6 +45,20 @@ bool IsReceivedMessageFile(std::string_view fileName) {
   if (dot == std::string_view::npos) return false;
   std::string_view ext = fileName.substr(dot + 1);
   return ext.size() == 3 && ::strncasecmp(ext.data(), "rcv", 3) == 0;
+}
+
+std::vector<std::string> ListMessageFiles(const std::string& directory, unsigned kinds, std::string_view except) {
+  std::vector<std::string> files;
+  for (auto& name : kit::ListDirectory(directory)) {
+    if (name == except) continue;
+    auto dot = name.rfind('.');
+    if (dot == std::string::npos || name.size() - dot != 4) continue;
+    const char* ext = name.c_str() + dot + 1;
+    bool wanted = ((kinds & kOutgoingFiles) && ::strncasecmp(ext, "out", 3) == 0) ||
+                  ((kinds & kReceivedFiles) && ::strncasecmp(ext, "rcv", 3) == 0);
+    if (wanted && kit::IsRegularFile(directory + "/" + name)) files.push_back(std::move(name));
+  }
+  return files;
 }
 
 std::string ReplaceExtension(std::string_view path, std::string_view extension) {

@@ -2,6 +2,7 @@
 // Naming of message files and the inbox/outbox distinction between them.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/Clock.h"
 
@@ -16,6 +17,17 @@ int UniqueMessageName(std::string& name, std::string_view prefix, std::string_vi
 
 // "rcv" in any letter case marks a received message; every other extension an outgoing one.
 bool IsReceivedMessageFile(std::string_view fileName);
+
+// Which message files a listing takes: "*.out" and "*.rcv", matched in any letter case.
+enum MessageFileKinds : unsigned {
+  kOutgoingFiles = 1,
+  kReceivedFiles = 2,
+};
+
+// The regular files of a directory whose extension is one of the selected kinds, sorted by name.
+// `except` (a file name) is left out: an outbox index named "*.out" lies among its own messages.
+std::vector<std::string> ListMessageFiles(const std::string& directory, unsigned kinds,
+                                          std::string_view except = {});
 
 // The path with everything after its last "." replaced by `extension` (the outbox index beside
 // the inbox index). A path without "." gets ".extension" appended.
