@@ -2,6 +2,7 @@
 // One mail filter: a test on a message (a search expression, or always) and what to do when it
 // applies — copy the message into a folder, and leave it in the inbox, keep it out of the inbox, or
 // keep it out and stop looking at further filters. Stored as one line of "ostr.flt" (FilterLine.h).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>

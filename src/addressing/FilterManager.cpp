@@ -1,5 +1,6 @@
 #include "addressing/FilterManager.h"
 
+#include <algorithm>
 #include <fstream>
 #include <unistd.h>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "kit/AtomicFile.h"
 #include "kit/ObjectRegistry.h"
 #include "kit/Trace.h"
+#include "store/AsciiCase.h"
 #include "store/LineAppend.h"
 #include "store/MailEntry.h"
 #include "store/MailMessage.h"
@@ -106,11 +108,20 @@ int FilterManager::ApplyFilters(std::string_view text, std::string_view indexLin
   if (keep == 1 && store::AppendLineDurably(inboxIndexPath, indexLine) != 0) keep = -1;
 
   bool allCopied = true;
+  // Two filters filing into the same folder make one copy: the second would find the file in the
+  // way, fail, and bring the message back into the inbox although it is safely filed.
+  std::vector<std::string> filedInto;
   for (const Filter& filter : filters) {
     if (!filter.Matched()) continue;
+    if (filter.copyToFolder && std::any_of(filedInto.begin(), filedInto.end(), [&filter](const std::string& id) {
+          return store::EqualsIgnoringCase(id, filter.folderId);
+        }))
+      continue;
+    int copied = filter.CopyToFolder(inboxIndexPath, indexLine, outlets);
     // -1 means the folder index could not take the line and the copy was taken back: the message
     // is no more in that folder than after a failed file copy.
-    if (filter.CopyToFolder(inboxIndexPath, indexLine, outlets) != 1) allCopied = false;
+    if (copied != 1) allCopied = false;
+    else if (filter.copyToFolder && !filter.folderId.empty()) filedInto.push_back(filter.folderId.str());
   }
 
   if (!allCopied && keep == 0) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "addressing/Filter.h"
@@ -389,6 +391,41 @@ TEST_F(ApplyFilters, TheRegisteredManagerRunsAndAMissingOneKeepsEverything) {
   kit::ObjectRegistry::Instance().RemoveObject(addressing::kFilterManagerObject, m_manager.get());
   EXPECT_TRUE(InFolder("F001"));
   EXPECT_FALSE(m_dir.Exists("mail/30E70001.RCV"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ApplyFilters, TwoFiltersIntoOneFolderFileItOnce) {
+  AddFilter("F001", Disposition::NotInInbox);
+  AddFilter("f001", Disposition::NotInInbox);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(InFolder("F001"));
+  EXPECT_FALSE(m_dir.Exists("mail/30E70001.RCV"));
+  EXPECT_EQ(Updates(), (std::vector<std::pair<std::string, long>>{{"F001", 1}}));
+}
+
+TEST_F(ApplyFilters, TheListMayChangeWhileARunIsUnderWay) {
+  std::atomic<bool> done{false};
+  std::thread retrieval([&] {
+    for (int i = 0; i < 40; ++i) {
+      std::filesystem::remove(m_dir / "mail/F001/30E70001.RCV");
+      m_dir.Write("mail/30E70001.RCV", m_text);
+      Run();
+    }
+    done = true;
+  });
+  while (!done) {
+    AddFilter("F001", Disposition::ShowInInbox);
+    std::unique_ptr<Filter> removed;
+    {
+      auto lock = m_manager->Lock();
+      removed = m_manager->Remove(&*m_manager->begin());
+    }
+  }
+  retrieval.join();
+  EXPECT_TRUE(m_dir.Exists("mail/30E70001.RCV"));
 }
 
 }  // namespace
