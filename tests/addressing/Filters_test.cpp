@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "store/IndexLine.h"
 #include "store/MailMessage.h"
 #include "support/RecordingWindow.h"
+#include "support/SmallTmpfs.h"
 #include "support/TempDir.h"
 #include "support/TraceCapture.h"
 
@@ -222,6 +225,26 @@ TEST(FilterManager, LoadSaveRoundTripsTheBytesAndKeepsABackup) {
   EXPECT_EQ(manager.Load(dir / "missing.flt", ClearFirst::Yes), -1);
   EXPECT_EQ(manager.Count(), 0u);
   EXPECT_EQ(manager.Save(dir / "no/such/dir/ostr.flt"), -1);
+}
+
+TEST(FilterManager, AFullDiskLeavesTheOldFile) {
+  testing_support::SmallTmpfs disk("64k");
+  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
+  testing_support::WorkingDirectory here(disk.Path());
+  const std::string old = "+Old\\old\\24\\\\\\\\\\\\\\\\0\\0\\ISMYNNNNNNNNN\r\n";
+  {
+    std::ofstream out("ostr.flt", std::ios::binary);
+    out << old;
+  }
+  FilterManager manager;
+  auto big = std::make_unique<Filter>();
+  big->SetSearchText(std::string(100000, 'n'));
+  manager.Append(std::move(big));
+  EXPECT_EQ(manager.Save("ostr.flt"), -1);
+
+  std::ifstream in("ostr.flt", std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, old);
 }
 
 // An inbox with two folders, "Work" (F001) and "Lists" (F002), and a message just fetched into it.
