@@ -54,7 +54,7 @@ TEST_F(MailWinTest, StartsWithTheInitialRunOrTheFirstRunPath) {
     window.show();
     ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
     EXPECT_EQ(dir.Read("ostr.sig"), "-- \nsig\n");  // seeded from the shipped copy
-    EXPECT_EQ(window.PageStatusLine(0), "Inbox ");
+    EXPECT_EQ(window.PageStatusLine(0), "Inbox: 0 messages");
   }
   std::filesystem::remove(dir / "mail.cfg");
   ProgramProfile profile("OSTRC.INI");
