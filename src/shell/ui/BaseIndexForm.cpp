@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "addressing/MailListSearch.h"
+#include "addressing/SearchExpression.h"
 #include "dialogs/ui/FileExistsForm.h"
 #include "dialogs/ui/ListSearchForm.h"
 #include "dialogs/ui/PickFolderForm.h"
@@ -117,7 +118,7 @@ void BaseIndexForm::CloseAllWindows() {
 
 void BaseIndexForm::Open() {
   std::vector<int> rows = m_box->SelectedRows();
-  if (rows.empty() || !MayOpen(int(rows.size()), OpenQuestionTitle())) return;
+  if (rows.empty() || !MayOpen(int(rows.size()), "Mail Message Open - Multiple Windows")) return;
   bool changed = false;
   for (int row : rows) {
     store::MailEntry* e = EntryAt(row);
@@ -135,6 +136,7 @@ void BaseIndexForm::Open() {
     m_windows.emplace_back(e->fileName(), window);
     window->show();
     m_box->Model()->RowChanged(row);
+    EntryOpened(*e);
   }
   if (changed && store::SaveMailList(*m_list) < 0)
     kit::ShowMessage("Mail Message Open", "The message index " + m_path + " could not be saved.");
@@ -282,6 +284,8 @@ void BaseIndexForm::TextSearch() {
   dialogs::ui::ListSearchForm form(this, m_searchText);
   if (form.exec() != QDialog::Accepted) return;
   m_searchText = form.Text();
+  // Find and text search share the text; the search keeps it in its normal form.
+  addressing::NormaliseExpression(m_searchText);
   m_hits.clear();
   for (store::MailEntry* e : addressing::SearchMailList(*m_list, m_searchText)) m_hits.push_back(e->fileName());
   m_box->UnselectAll();

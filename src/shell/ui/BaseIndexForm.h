@@ -45,7 +45,7 @@ class BaseIndexForm : public BaseMainForm {
   void OnMessage(kit::PostedMessage& message) override;
   virtual std::string RowText(const store::MailEntry& entry, int row) const = 0;
   virtual unsigned RebuildSelection() const = 0;
-  virtual const char* OpenQuestionTitle() const { return "Mail Message Open - Multiple Windows"; }
+  virtual void EntryOpened(const store::MailEntry&) {}
   // UM_ENTRYSENT: what the view does when the list changed on disk or was re-sorted.
   virtual void EntrySent(kit::PostedMessage& message);
   void FillRowMenu(QMenu& menu) override;

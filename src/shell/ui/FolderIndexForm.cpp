@@ -109,7 +109,7 @@ void FolderIndexForm::FolderUpdated(store::FolderEntry& folder) {
 
 void FolderIndexForm::Open() {
   auto folders = SelectedFolders();
-  if (folders.empty() || !MayOpen(int(folders.size()), "Mail Message Open - Multiple Windows")) return;
+  if (folders.empty() || !MayOpen(int(folders.size()), "Outbox Item Open - Multiple Windows")) return;
   for (store::FolderEntry* f : folders) {
     if (PageOpen(*f)) continue;
     if (store::ClearNewCount(*m_folders, *f) < 0) store::ShowProblem("%s could not be saved", m_folders->path.c_str());

@@ -368,9 +368,13 @@ void MailWin::OnCommand(int command) {
   }
   if (int viewCommand = ViewCommand(command)) {
     BaseMainForm* view = CurrentView();
-    // Row commands of the message views do nothing on the folder page.
-    bool rowCommand = command != CMD_SORT && command != CMD_FIND && command != CMD_FIND_AGAIN &&
-                      command != CMD_FIND_PREVIOUS;
+    int slot = CurrentSlot();
+    if (command == CMD_CLOSE_SELECTED && slot >= 3) return CloseFolderPage(*m_folderViews[std::size_t(slot - 3)]->Folder());
+    // Row commands of the message views do nothing on the folder page; opening and closing act on
+    // the selected folders there.
+    bool rowCommand = command == CMD_SAVE_AS_TEXT || command == CMD_MOVE_TO_FOLDER || command == CMD_DELETE ||
+                      command == CMD_COPY_TO_FOLDER || command == CMD_PRINT_FORMATTED || command == CMD_PRINT_DRAFT ||
+                      command == CMD_TEXT_SEARCH || command == CMD_SELECT_HITS;
     if (view && !(view == m_folderIndex && rowCommand)) view->OnCommand(viewCommand);
     if (command == CMD_MOVE_TO_FOLDER || command == CMD_DELETE) RefreshStatusLines();
     return;

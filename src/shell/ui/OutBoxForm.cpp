@@ -33,7 +33,10 @@ unsigned OutBoxForm::RebuildSelection() const {
   return m_mode == kOutbox ? store::kRebuildOutgoing : store::kRebuildOutgoing | store::kRebuildReceived;
 }
 
-const char* OutBoxForm::OpenQuestionTitle() const { return "Outbox Item Open - Multiple Windows"; }
+// The outgoing-message window may change the entry as it opens; its row is redrawn and saved.
+void OutBoxForm::EntryOpened(const store::MailEntry& entry) {
+  Post(UM_ENTRYSENT, 0, 0, kit::MakePayload(entry.fileName()));
+}
 
 void OutBoxForm::EntrySent(kit::PostedMessage& m) {
   auto* name = m.PayloadAs<std::string>();

@@ -21,7 +21,7 @@ class OutBoxForm final : public BaseIndexForm {
  protected:
   std::string RowText(const store::MailEntry& entry, int row) const override;
   unsigned RebuildSelection() const override;
-  const char* OpenQuestionTitle() const override;
+  void EntryOpened(const store::MailEntry& entry) override;
   void EntrySent(kit::PostedMessage& message) override;
   void OnMessage(kit::PostedMessage& message) override;
   void AddResendItem(QMenu& menu) override;

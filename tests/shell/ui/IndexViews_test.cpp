@@ -16,6 +16,7 @@
 #include "shell/ui/FolderIndexForm.h"
 #include "shell/ui/IndexForm.h"
 #include "shell/ui/MailWin.h"
+#include "shell/ui/MainMenu.h"
 #include "shell/ui/OutBoxForm.h"
 #include "store/IndexLine.h"
 #include "store/MailEntry.h"
@@ -240,6 +241,43 @@ TEST_F(FolderPagesTest, StatusLinesAndClosingTheFirstOfTwoPagesRenumbersTheSecon
   window.OnCommand(kWindowListBase + 300);
   EXPECT_EQ(tabs->currentIndex(), 3);
   EXPECT_EQ(window.CurrentView(), window.FolderViews()[0]);
+  // "~Close selected" on a folder page closes that page and shows the folder page.
+  window.OnCommand(CMD_CLOSE_SELECTED);
+  EXPECT_TRUE(window.FolderViews().empty());
+  EXPECT_EQ(tabs->currentIndex(), 2);
+}
+
+TEST_F(FolderPagesTest, MenuPreparationFollowsTheCurrentView) {
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  window.show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+  window.OnCommand(kWindowListBase);  // the inbox page
+  auto prepare = [&](const char* title) { window.Menu()->onPrepare(title, nullptr); };
+  prepare("~Message");
+  EXPECT_FALSE(window.Menu()->Item(CMD_OPEN)->isEnabled());
+  EXPECT_FALSE(window.Menu()->Item(CMD_DELETE)->isEnabled());
+  EXPECT_FALSE(window.Menu()->Item(CMD_CLOSE_ALL)->isEnabled());
+  window.Inbox()->Box()->SelectOnly(0);
+  prepare("~Message");
+  EXPECT_TRUE(window.Menu()->Item(CMD_OPEN)->isEnabled());
+  EXPECT_TRUE(window.Menu()->Item(CMD_DELETE)->isEnabled());
+  EXPECT_FALSE(window.Menu()->Item(CMD_CLOSE_SELECTED)->isEnabled());
+  window.OnCommand(CMD_OPEN);
+  prepare("~Message");
+  EXPECT_FALSE(window.Menu()->Item(CMD_OPEN)->isEnabled());  // every selected row is open
+  EXPECT_TRUE(window.Menu()->Item(CMD_CLOSE_SELECTED)->isEnabled());
+  EXPECT_TRUE(window.Menu()->Item(CMD_CLOSE_ALL)->isEnabled());
+  prepare("~List");
+  EXPECT_FALSE(window.Menu()->Item(CMD_SELECT_HITS)->isEnabled());
+  window.OnCommand(CMD_CLOSE_ALL);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.Inbox()->OpenWindows().empty(); }));
+  // Deleting from the menu is a row command: on the folder page it leaves the folders alone.
+  window.OnCommand(CMD_FOLDER_INDEX);
+  window.FolderIndex()->Box()->SelectAllRows();
+  window.OnCommand(CMD_DELETE);
+  EXPECT_EQ(window.FolderIndex()->RowCount(), 2);
+  EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
 TEST_F(FolderPagesTest, DeletingAFolderWhosePageIsOpenClosesThePageFirst) {
