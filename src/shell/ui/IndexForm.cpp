@@ -5,6 +5,7 @@
 #include "kit/ui/CellBox.h"
 #include "shell/IndexRows.h"
 #include "shell/WindowMessages.h"
+#include "store/IndexLine.h"
 #include "store/MailEntry.h"
 
 namespace shell::ui {
@@ -30,7 +31,9 @@ void IndexForm::OnMessage(kit::PostedMessage& m) {
   if (!m_list) LoadRows();
   // The thread names the new message by its index line; the list makes its own entry of it.
   std::unique_ptr<store::MailEntry> entry;
-  if (auto* line = m.PayloadAs<std::string>())
+  // A line the index file itself would skip on reading is not shown either.
+  auto* line = m.PayloadAs<std::string>();
+  if (line && line->size() >= store::kMinimumIndexLine)
     entry = store::ParseIndexLine(*line, long(m_list->entries.Count()) + 1);
   if (!entry) return;
   m_list->entries.Add(std::move(entry));

@@ -185,6 +185,29 @@ TEST_F(IndexViewsTest, SortApplyLastsUntilTheEndSaveAcrossARestart) {
   EXPECT_EQ(again.EntryAt(1)->subject(), "b");
 }
 
+TEST_F(IndexViewsTest, NewArrivalsAfterACheckAndEntriesAddedByTheRetrievalThread) {
+  WriteList("mail", "ostr.ndx", {{"30E70001.RCV", "old"}});
+  ui::IndexForm inbox(nullptr, dir / "mail/ostr.ndx");
+  inbox.LoadRows();
+  EXPECT_EQ(inbox.RowTextAt(0).find("`A2"), std::string::npos);
+  // The check wrote two more messages; the thread tells the view how many.
+  WriteList("mail", "ostr.ndx", {{"30E70001.RCV", "old"}, {"30E70002.RCV", "new1"}, {"30E70003.RCV", "new2"}});
+  inbox.Post(UM_ENTRYSENT, 2);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return inbox.RowCount() == 3; }));
+  EXPECT_NE(inbox.RowTextAt(0).find("`A7`A2`T"), std::string::npos);
+  EXPECT_NE(inbox.RowTextAt(1).find("`A7`A2`T"), std::string::npos);
+  EXPECT_EQ(inbox.RowTextAt(2).find("`A2"), std::string::npos);
+
+  std::string line, path = "mail/30E70009.RCV";
+  store::BuildIndexLine("From: x@y\nSubject: added\n\nbody\n", line, path);
+  inbox.Post(UM_ADDINDEXENTRY, 0, 0, kit::MakePayload(line));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return inbox.RowCount() == 4; }));
+  EXPECT_TRUE(store::FindMailEntry(*inbox.List(), "30E70009.RCV"));
+  inbox.Post(UM_ADDINDEXENTRY, 0, 0, kit::MakePayload(std::string("too short")));  // ignored
+  ProcessEventsUntil([] { return false; }, 50);
+  EXPECT_EQ(inbox.RowCount(), 4);
+}
+
 class FolderPagesTest : public IndexViewsTest {
  protected:
   void SetUp() override {
@@ -302,6 +325,22 @@ TEST_F(FolderPagesTest, DeletingAFolderWhosePageIsOpenClosesThePageFirst) {
   EXPECT_FALSE(std::filesystem::exists(dir / "mail/F002"));
   EXPECT_EQ(dir.Read("mail/folders.ndx").find("Home"), std::string::npos);
   EXPECT_EQ(window.PageStatusLine(2), "Folder Master Index: 1 folders");
+}
+
+TEST_F(FolderPagesTest, MovingIntoAFolderThatHoldsTheFirstFileMovesOnlyTheSecond) {
+  WriteList("mail", "ostr.ndx", {{"30E70001.RCV", "clash"}, {"30E70005.RCV", "fresh"}});
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  window.show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+  window.Inbox()->Box()->SelectAllRows();
+  window.Inbox()->OnCommand(kMoveNewCommand + 1);  // "Work" already holds 30E70001.RCV
+  ASSERT_EQ(window.Inbox()->RowCount(), 1);
+  EXPECT_TRUE(store::FindMailEntry(*window.Inbox()->List(), "30E70001.RCV"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "mail/30E70001.RCV"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "mail/F001/30E70005.RCV"));
+  EXPECT_EQ(StatusOf("mail/F001/folder.ndx", "30E70005.RCV"), " ");
+  EXPECT_EQ(StatusOf("mail/ostr.ndx", "30E70005.RCV"), "?");
 }
 
 TEST_F(FolderPagesTest, MoveToASubmenuFolderAndLogOutEmptiesTheViews) {
