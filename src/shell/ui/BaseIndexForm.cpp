@@ -3,7 +3,6 @@
 #include <QFileDialog>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "addressing/MailListSearch.h"
 #include "addressing/SearchExpression.h"
@@ -16,6 +15,7 @@
 #include "kit/ui/Mnemonics.h"
 #include "shell/Commands.h"
 #include "shell/IndexRows.h"
+#include "shell/SaveAsText.h"
 #include "shell/Session.h"
 #include "shell/WindowMessages.h"
 #include "shell/ui/FolderIndexForm.h"
@@ -235,26 +235,20 @@ void BaseIndexForm::SaveAsText() {
   if (chosen.isEmpty()) return;
   std::string file = chosen.toStdString();
   int separator = dialogs::ui::FileExistsForm::kNoSeparator;
-  auto mode = std::ios::binary | std::ios::trunc;
+  TextFileMode mode = TextFileMode::Replace;
   if (std::filesystem::exists(file)) {
     dialogs::ui::FileExistsForm ask(this, separator);
     ask.exec();
     if (ask.Chosen() == dialogs::ui::FileExistsForm::kCancel) return;
-    if (ask.Chosen() == dialogs::ui::FileExistsForm::kAppend) mode = std::ios::binary | std::ios::app;
+    if (ask.Chosen() == dialogs::ui::FileExistsForm::kAppend) mode = TextFileMode::Append;
   }
-  std::ofstream out(file, mode);
-  if (!out) return kit::ShowMessage("Save as text", "The file " + file + " cannot be written."), void();
-  for (int row : rows) {
-    const store::MailEntry* e = EntryAt(row);
-    if (!e) continue;
-    if (separator == dialogs::ui::FileExistsForm::kDashedLine) {
-      for (int i = 0; i < 7; ++i) out << "----------";
-      out << "\n\n";
-    }
-    std::ifstream in(store::MessagePath(m_path, *e), std::ios::binary);
-    out << in.rdbuf();
-  }
-  if (!out.flush()) kit::ShowMessage("Save as text", "The file " + file + " could not be written completely.");
+  std::vector<std::string> paths;
+  for (int row : rows)
+    if (const store::MailEntry* e = EntryAt(row)) paths.push_back(store::MessagePath(m_path, *e));
+  if (!SaveMessagesAsText(file, paths, mode,
+                          separator == dialogs::ui::FileExistsForm::kDashedLine ? TextSeparator::DashedLine
+                                                                                : TextSeparator::None))
+    kit::ShowMessage("Save as text", "The file " + file + " could not be written completely.");
 }
 
 void BaseIndexForm::Rebuild() {
