@@ -1,6 +1,7 @@
 #include "shell/ui/BaseIndexForm.h"
 
 #include <QFileDialog>
+#include <QPainter>
 #include <algorithm>
 #include <filesystem>
 
@@ -25,6 +26,34 @@
 
 namespace shell::ui {
 
+// A theme icon when the desktop has one, else a small disc of the colour with a letter.
+QIcon BaseIndexForm::StatusIcon(const QColor& colour, char letter) {
+  const char* themeName = letter == 'N' ? "mail-unread" : letter == 'Y' ? "mail-read" : letter == 'R' ? "mail-replied"
+                          : letter == 'S' ? "mail-sent" : letter == '>' ? "mail-queued" : "mail-mark-important";
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(colour);
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QRectF(1, 1, 14, 14));
+  p.setPen(Qt::white);
+  QFont font = p.font();
+  font.setPixelSize(10);
+  font.setBold(true);
+  p.setFont(font);
+  p.drawText(pixmap.rect(), Qt::AlignCenter, QString(QChar(letter)));
+  return QIcon::fromTheme(themeName, QIcon(pixmap));
+}
+
+void BaseIndexForm::SetStatusAttributes(int read, int fresh, int replied) {
+  using kit::ui::CellAttribute;
+  kit::ui::CellBoxModel* model = m_box->Model();
+  model->SetAttribute(read, CellAttribute{StatusIcon(QColor(140, 140, 140), 'Y'), QColor(), false});
+  model->SetAttribute(fresh, CellAttribute{StatusIcon(QColor(40, 80, 200), 'N'), QColor(0, 0, 160), true});
+  model->SetAttribute(replied, CellAttribute{StatusIcon(QColor(120, 60, 160), 'R'), QColor(96, 96, 96), false});
+}
+
 BaseIndexForm::BaseIndexForm(QWidget* owner, std::string placementName, std::string indexPath)
     : BaseMainForm(owner, std::move(placementName)), m_path(std::move(indexPath)) {
   kit::ui::CellBoxModel* model = m_box->Model();
@@ -33,16 +62,10 @@ BaseIndexForm::BaseIndexForm(QWidget* owner, std::string placementName, std::str
     return e && IsOpen(*e);
   };
   model->SetSource([this] { return RowCount(); }, [this](int row) { return RowTextAt(row); });
-  // Received mail: new, read, replied; outgoing: unsent, sent; the inbox numbers its own.
   using kit::ui::CellAttribute;
-  auto icon = [](const char* name) { return QIcon::fromTheme(name); };
-  model->SetAttribute(kAttrNewArrival, CellAttribute{icon("mail-mark-important"), QColor(176, 0, 0), true});
-  model->SetAttribute(kAttrOutgoingUnsent, CellAttribute{icon("mail-queued"), QColor(128, 64, 0), false});
-  model->SetAttribute(kAttrOutgoingSent, CellAttribute{icon("mail-sent"), QColor(0, 96, 0), false});
-  model->SetAttribute(6, CellAttribute{icon("mail-read"), QColor(), false});
-  model->SetAttribute(7, CellAttribute{icon("mail-unread"), QColor(0, 0, 160), true});
-  model->SetAttribute(8, CellAttribute{icon("mail-unread"), QColor(0, 0, 160), true});
-  model->SetAttribute(9, CellAttribute{icon("mail-replied"), QColor(96, 96, 96), false});
+  model->SetAttribute(kAttrNewArrival, CellAttribute{StatusIcon(QColor(220, 40, 40), '*'), QColor(176, 0, 0), true});
+  model->SetAttribute(kAttrOutgoingUnsent, CellAttribute{StatusIcon(QColor(230, 150, 30), '>'), QColor(128, 64, 0), false});
+  model->SetAttribute(kAttrOutgoingSent, CellAttribute{StatusIcon(QColor(60, 160, 60), 'S'), QColor(0, 96, 0), false});
 }
 
 BaseIndexForm::~BaseIndexForm() { CloseAllWindows(); }

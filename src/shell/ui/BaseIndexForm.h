@@ -1,6 +1,7 @@
 #pragma once
 // A view on one mail list: the inbox, the outbox or a folder. Rows follow the list's order; a row's
 // entry is the list's entry at the same position.
+#include <QIcon>
 #include <QPointer>
 #include <map>
 #include <memory>
@@ -43,6 +44,9 @@ class BaseIndexForm : public BaseMainForm {
 
  protected:
   void OnMessage(kit::PostedMessage& message) override;
+  static QIcon StatusIcon(const QColor& colour, char letter);
+  // The attribute numbers of received mail differ between the inbox and the other views.
+  void SetStatusAttributes(int read, int fresh, int replied);
   virtual std::string RowText(const store::MailEntry& entry, int row) const = 0;
   virtual unsigned RebuildSelection() const = 0;
   virtual void EntryOpened(const store::MailEntry&) {}

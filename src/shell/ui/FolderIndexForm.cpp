@@ -1,5 +1,6 @@
 #include "shell/ui/FolderIndexForm.h"
 
+#include <QStyle>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -36,8 +37,8 @@ FolderIndexForm::FolderIndexForm(QWidget* owner, std::string folderListPath)
   kit::ui::CellBoxModel* model = m_box->Model();
   model->SetColumnTitles(kFolderListColumnTitles);
   using kit::ui::CellAttribute;
-  model->SetAttribute(kAttrFolderOpen, CellAttribute{QIcon::fromTheme("folder-open"), QColor(), true});
-  model->SetAttribute(kAttrFolderClosed, CellAttribute{QIcon::fromTheme("folder"), QColor(), false});
+  model->SetAttribute(kAttrFolderOpen, CellAttribute{QIcon::fromTheme("folder-open", style()->standardIcon(QStyle::SP_DirOpenIcon)), QColor(), true});
+  model->SetAttribute(kAttrFolderClosed, CellAttribute{QIcon::fromTheme("folder", style()->standardIcon(QStyle::SP_DirClosedIcon)), QColor(), false});
   model->SetAttribute(kAttrFolderHasNew, CellAttribute{QIcon(), QColor(176, 0, 0), true});
   model->SetSource([this] { return RowCount(); }, [this](int row) { return RowTextAt(row); });
   m_box->SetColumnWidths({26, 160, 60, 40, 50, 120, 70, 10, 60});
