@@ -165,8 +165,16 @@ void wCellBox::SelectOnly(int row) {
 void wCellBox::SelectRows(const std::vector<int>& rows) {
   QItemSelection selection;
   int last = m_model->columnCount() - 1;
-  for (int r : rows)
-    if (r >= 0 && r < m_model->rowCount()) selection.select(m_model->index(r, 0), m_model->index(r, last));
+  std::vector<int> sorted(rows);
+  std::sort(sorted.begin(), sorted.end());
+  // Runs of neighbouring rows become one range: the view handles few ranges much faster than many.
+  for (std::size_t i = 0; i < sorted.size();) {
+    std::size_t j = i;
+    while (j + 1 < sorted.size() && sorted[j + 1] <= sorted[j] + 1) ++j;
+    int top = std::max(0, sorted[i]), bottom = std::min(sorted[j], m_model->rowCount() - 1);
+    if (top <= bottom) selection.select(m_model->index(top, 0), m_model->index(bottom, last));
+    i = j + 1;
+  }
   selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <filesystem>
+#include <unordered_set>
 
 #include "addressing/MailListSearch.h"
 #include "addressing/SearchExpression.h"
@@ -320,9 +321,11 @@ void BaseIndexForm::TextSearch() {
 
 void BaseIndexForm::SelectHits() {
   if (!m_list) return;
+  // One pass over the rows: a search may hit thousands of a hundred thousand messages.
+  std::unordered_set<std::string> hits(m_hits.begin(), m_hits.end());
   std::vector<int> rows;
-  for (const std::string& name : m_hits)
-    if (store::MailEntry* e = store::FindMailEntry(*m_list, name)) rows.push_back(RowOf(e));
+  for (int row = 0, n = RowCount(); row < n && !hits.empty(); ++row)
+    if (hits.erase(EntryAt(row)->fileName())) rows.push_back(row);
   m_box->SelectRows(rows);
 }
 

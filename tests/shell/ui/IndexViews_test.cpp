@@ -208,6 +208,26 @@ TEST_F(IndexViewsTest, NewArrivalsAfterACheckAndEntriesAddedByTheRetrievalThread
   EXPECT_EQ(inbox.RowCount(), 4);
 }
 
+TEST_F(IndexViewsTest, TextSearchSelectsEveryHitAndOpensTheFirst) {
+  WriteList("mail", "ostr.ndx", {{"30E70001.RCV", "lunch"}, {"30E70002.RCV", "pear"}, {"30E70003.RCV", "lunch again"}});
+  ui::IndexForm inbox(nullptr, dir / "mail/ostr.ndx");
+  inbox.LoadRows();
+  inbox.Box()->SelectOnly(1);
+  WhenModal([](QWidget* modal) {
+    modal->findChild<QLineEdit*>("263")->setText("lunch");
+    static_cast<QDialog*>(modal)->accept();
+  });
+  inbox.OnCommand(CMD_TEXT_SEARCH);
+  EXPECT_TRUE(inbox.HasSearchHits());
+  std::vector<int> rows = inbox.Box()->SelectedRows();
+  ASSERT_EQ(rows.size(), 2u);
+  for (int row : rows) EXPECT_NE(inbox.RowTextAt(row).find("lunch"), std::string::npos);
+  ASSERT_EQ(inbox.OpenWindows().size(), 1u);
+  inbox.Box()->UnselectAll();
+  inbox.OnCommand(CMD_SELECT_HITS);
+  EXPECT_EQ(inbox.Box()->SelectedRows(), rows);
+}
+
 class FolderPagesTest : public IndexViewsTest {
  protected:
   void SetUp() override {
