@@ -55,6 +55,15 @@ void BaseIndexForm::SetStatusAttributes(int read, int fresh, int replied) {
   model->SetAttribute(replied, CellAttribute{StatusIcon(QColor(120, 60, 160), 'R'), QColor(96, 96, 96), false});
 }
 
+void BaseIndexForm::FitDateColumn() {
+  constexpr int kDateColumn = 3;
+  QString sample = QString::fromStdString(RowDate("88/12/28") + " " + RowTime("23:58"));
+  QFont bold = m_box->font();  // new rows are shown in bold
+  bold.setBold(true);
+  int needed = QFontMetrics(bold).horizontalAdvance(sample) + 16;
+  if (needed > m_box->columnWidth(kDateColumn)) m_box->setColumnWidth(kDateColumn, needed);
+}
+
 BaseIndexForm::BaseIndexForm(QWidget* owner, std::string placementName, std::string indexPath)
     : BaseMainForm(owner, std::move(placementName)), m_path(std::move(indexPath)) {
   kit::ui::CellBoxModel* model = m_box->Model();

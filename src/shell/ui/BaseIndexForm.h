@@ -47,6 +47,8 @@ class BaseIndexForm : public BaseMainForm {
   static QIcon StatusIcon(const QColor& colour, char letter);
   // The attribute numbers of received mail differ between the inbox and the other views.
   void SetStatusAttributes(int read, int fresh, int replied);
+  // Widens the date and time column to what the local formats need, when they need more.
+  void FitDateColumn();
   virtual std::string RowText(const store::MailEntry& entry, int row) const = 0;
   virtual unsigned RebuildSelection() const = 0;
   virtual void EntryOpened(const store::MailEntry&) {}

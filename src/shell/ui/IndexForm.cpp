@@ -14,6 +14,7 @@ IndexForm::IndexForm(QWidget* owner, std::string indexPath)
     : BaseIndexForm(owner, "InBox", std::move(indexPath)) {
   m_box->Model()->SetColumnTitles(kInboxColumnTitles);
   m_box->SetColumnWidths({20, 120, 120, 60, 120});
+  FitDateColumn();
   SetStatusAttributes(6, 7, 8);
   FinishInitialisation();
 }

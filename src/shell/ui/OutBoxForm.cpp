@@ -15,6 +15,7 @@ OutBoxForm::OutBoxForm(QWidget* owner, std::string indexPath, Mode mode, const s
       m_folder(folder) {
   m_box->Model()->SetColumnTitles(mode == kOutbox ? kOutboxColumnTitles : kFolderViewColumnTitles);
   m_box->SetColumnWidths({26, 120, 120, 60, 120});
+  FitDateColumn();
   SetStatusAttributes(7, 8, 9);
   FinishInitialisation();
 }
