@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "controls/ui/HintBubble.h"
 #include "dialogs/HelpPages.h"
@@ -35,8 +36,15 @@
 #include "shell/StartupFiles.h"
 #include "shell/StartupQuestions.h"
 #include "shell/WindowMessages.h"
+#include "shell/ui/FolderIndexForm.h"
+#include "shell/ui/IndexForm.h"
 #include "shell/ui/MainMenu.h"
+#include "shell/ui/OutBoxForm.h"
+#include "kit/ui/CellBox.h"
+#include "store/FolderList.h"
+#include "store/MailEntry.h"
 #include "store/Problem.h"
+#include "store/StoreLayout.h"
 #include "work/ui/StatusBar.h"
 
 namespace shell::ui {
@@ -59,14 +67,51 @@ QIcon FallbackIcon(const ToolbarButton& button) {
   return QIcon(pixmap);
 }
 
-QWidget* MakePage(QLabel*& statusLine, const QString& initial) {
+QWidget* MakePage(QLabel*& statusLine, const QString& initial, QWidget* view) {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   statusLine = new QLabel(initial, page);
   statusLine->setTextFormat(Qt::PlainText);
   layout->addWidget(statusLine);
-  layout->addStretch(1);
+  layout->addWidget(view, 1);
   return page;
+}
+
+std::string FolderListPath(const UserSettings& settings) {
+  std::string dir = FieldText(settings.userDirectory);
+  if (dir.empty()) return {};
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir + "/" + std::string(store::kFolderMasterIndex);
+}
+
+// View commands of the main menu's numbers.
+int ViewCommand(int mainCommand) {
+  switch (mainCommand) {
+    case CMD_OPEN:
+      return 1000;
+    case CMD_CLOSE_SELECTED:
+      return 1055;
+    case CMD_SAVE_AS_TEXT:
+      return 1056;
+    case CMD_MOVE_TO_FOLDER:
+      return 1052;
+    case CMD_DELETE:
+      return 1050;
+    case CMD_COPY_TO_FOLDER:
+      return 1053;
+    case CMD_PRINT_FORMATTED:
+      return 1001;
+    case CMD_SORT:
+    case CMD_FIND:
+    case CMD_FIND_AGAIN:
+    case CMD_FIND_PREVIOUS:
+    case CMD_TEXT_SEARCH:
+    case CMD_SELECT_HITS:
+    case CMD_PRINT_DRAFT:
+      return mainCommand;
+    default:
+      return 0;
+  }
 }
 
 }  // namespace
@@ -147,11 +192,16 @@ void MailWin::BuildNotebook() {
   m_minorTabs->setTabPosition(QTabWidget::South);
   const char* tabs[] = {"In Box", "Out Box", "Folders"};
   const char* lines[] = {"Inbox ", "Outbox ", "Folder Master Index "};
+  m_inbox = new IndexForm(nullptr, InboxIndexPath(settings));
+  m_outbox = new OutBoxForm(nullptr, OutboxIndexPath(settings), OutBoxForm::kOutbox);
+  m_folderIndex = new FolderIndexForm(nullptr, FolderListPath(settings));
+  BaseMainForm* views[] = {m_inbox, m_outbox, m_folderIndex};
   for (int slot = 0; slot < 3; ++slot) {
     QLabel* line = nullptr;
-    m_minorTabs->addTab(MakePage(line, lines[slot]), tabs[slot]);
+    m_minorTabs->addTab(MakePage(line, lines[slot], views[slot]), tabs[slot]);
     m_statusLines.push_back(line);
   }
+  ConnectViews();
   m_majorTabs->addTab(m_minorTabs, kit::ui::DisplayText(FieldText(settings.notebookTabText)));
   m_majorTabs->addTab(new dialogs::ui::NoNewsForm, "News");
 }
@@ -225,6 +275,9 @@ void MailWin::PrepareMenu(const char* title) {
     bool serverKeeps = settings.removeFromServer == 0;
     m_menu->Item(CMD_RESET_POP_COUNTER)->setEnabled(serverKeeps);
     m_menu->Item(CMD_PURGE)->setEnabled(serverKeeps);
+    PrepareListMenus(menu);
+  } else if (menu == "~List") {
+    PrepareListMenus(menu);
   } else if (menu == "~Options") {
     m_menu->Submenu("~Toolbar")->setEnabled(!CurrentOptions().noToolbar);
     bool profiles = !ReadProfileList(".").empty();
@@ -309,9 +362,44 @@ void MailWin::OnCommand(int command) {
     default:
       break;
   }
-  if (command >= kWindowListBase && command < kWindowListBase + 300 && command % 100 <= 1) {
-    m_majorTabs->setCurrentIndex(0);
-    m_minorTabs->setCurrentIndex((command - kWindowListBase) / 100);
+  if (command == CMD_CLOSE_ALL) {
+    if (auto* view = dynamic_cast<BaseIndexForm*>(CurrentView())) view->CloseAllWindows();
+    return;
+  }
+  if (int viewCommand = ViewCommand(command)) {
+    BaseMainForm* view = CurrentView();
+    int slot = CurrentSlot();
+    if (command == CMD_CLOSE_SELECTED && slot >= 3) return CloseFolderPage(*m_folderViews[std::size_t(slot - 3)]->Folder());
+    // Row commands of the message views do nothing on the folder page; opening and closing act on
+    // the selected folders there.
+    bool rowCommand = command == CMD_SAVE_AS_TEXT || command == CMD_MOVE_TO_FOLDER || command == CMD_DELETE ||
+                      command == CMD_COPY_TO_FOLDER || command == CMD_PRINT_FORMATTED || command == CMD_PRINT_DRAFT ||
+                      command == CMD_TEXT_SEARCH || command == CMD_SELECT_HITS;
+    if (view && !(view == m_folderIndex && rowCommand)) view->OnCommand(viewCommand);
+    if (command == CMD_MOVE_TO_FOLDER || command == CMD_DELETE) RefreshStatusLines();
+    return;
+  }
+  if (command >= kWindowListBase && command < kWindowListBase + 100 * 200) {
+    int slot = (command - kWindowListBase) / 100;
+    int k = command % 100;
+    if (slot >= int(m_statusLines.size())) return;
+    if (k <= 1) {
+      m_majorTabs->setCurrentIndex(0);
+      m_minorTabs->setCurrentIndex(slot);
+      return;
+    }
+    BaseIndexForm* view = slot == 0 ? static_cast<BaseIndexForm*>(m_inbox)
+                          : slot == 1 ? static_cast<BaseIndexForm*>(m_outbox)
+                          : slot >= 3 ? static_cast<BaseIndexForm*>(m_folderViews[std::size_t(slot - 3)])
+                                      : nullptr;
+    if (!view) return;
+    auto windows = view->OpenWindows();
+    if (std::size_t(k - 2) < windows.size()) {
+      QWidget* w = windows[std::size_t(k - 2)];
+      if (w->isMinimized()) w->showNormal();
+      w->raise();
+      w->activateWindow();
+    }
     return;
   }
   // Everything else needs a part of the program this window does not have yet.
@@ -332,8 +420,134 @@ QString MailWin::PageStatusLine(int slot) const {
 }
 
 void MailWin::RefreshStatusLines() {
-  // The lists of the three fixed pages arrive with the index views; until then their lines keep the
-  // page names.
+  // The lines are kept only once the initial run has filled the lists.
+  if (!m_initialRunDone) return;
+  char line[120];
+  std::snprintf(line, sizeof line, "%s: %d messages", "Inbox", m_inbox->RowCount());
+  m_statusLines[0]->setText(line);
+  std::snprintf(line, sizeof line, "%s: %d messages", "Outbox", m_outbox->RowCount());
+  m_statusLines[1]->setText(line);
+  std::snprintf(line, sizeof line, "Folder Master Index: %d folders", m_folderIndex->RowCount());
+  m_statusLines[2]->setText(line);
+}
+
+void MailWin::ConnectViews() {
+  for (BaseMainForm* view : {static_cast<BaseMainForm*>(m_inbox), static_cast<BaseMainForm*>(m_outbox),
+                             static_cast<BaseMainForm*>(m_folderIndex)})
+    view->onListChanged = [this] { RefreshStatusLines(); };
+  m_inbox->SetFolders(m_folderIndex);
+  m_outbox->SetFolders(m_folderIndex);
+  m_folderIndex->openPage = [this](store::FolderEntry& f) { OpenFolderPage(f); };
+  m_folderIndex->closePage = [this](const store::FolderEntry& f) { CloseFolderPage(f); };
+  m_folderIndex->isPageOpen = [this](const store::FolderEntry& f) { return FolderSlot(f) >= 0; };
+  m_folderIndex->pageChanged = [this](const store::FolderEntry& f) {
+    int slot = FolderSlot(f);
+    if (slot < 0) return;
+    OutBoxForm* view = m_folderViews[std::size_t(slot - 3)];
+    view->ReloadList();
+    view->Post(UM_FOLDERSTATUS);
+  };
+}
+
+int MailWin::CurrentSlot() const {
+  if (m_majorTabs->currentIndex() != 0) return -1;
+  return m_minorTabs->currentIndex();
+}
+
+BaseMainForm* MailWin::CurrentView() const {
+  int slot = CurrentSlot();
+  if (slot == 0) return m_inbox;
+  if (slot == 1) return m_outbox;
+  if (slot == 2) return m_folderIndex;
+  if (slot >= 3 && slot - 3 < int(m_folderViews.size())) return m_folderViews[std::size_t(slot - 3)];
+  return nullptr;
+}
+
+int MailWin::FolderSlot(const store::FolderEntry& folder) const {
+  for (std::size_t i = 0; i < m_folderViews.size(); ++i)
+    if (m_folderViews[i]->Folder() == &folder) return int(i) + 3;
+  return -1;
+}
+
+void MailWin::OpenFolderPage(store::FolderEntry& folder) {
+  m_majorTabs->setCurrentIndex(0);
+  if (int slot = FolderSlot(folder); slot >= 0) return m_minorTabs->setCurrentIndex(slot);
+  std::string dir = FieldText(CurrentSettings().userDirectory);
+  if (m_folderIndex->Folders()) dir = store::FolderUserDirectory(*m_folderIndex->Folders());
+  auto* view = new OutBoxForm(nullptr, dir + "/" + folder.directory + "/" + std::string(store::kFolderIndex),
+                              OutBoxForm::kFolder, &folder);
+  view->SetFolders(m_folderIndex);
+  int slot = 3 + int(m_folderViews.size());
+  m_folderViews.push_back(view);
+  QLabel* line = nullptr;
+  QWidget* page = MakePage(line, kit::ui::DisplayText(folder.description), view);
+  m_statusLines.push_back(line);
+  view->onFolderStatus = [line](const std::string& text) { line->setText(kit::ui::DisplayText(text)); };
+  view->onListChanged = [view] { view->Post(UM_FOLDERSTATUS); };
+  m_minorTabs->insertTab(slot, page, kit::ui::DisplayText(folder.tabText.empty() ? folder.description : folder.tabText));
+  m_minorTabs->setTabToolTip(slot, kit::ui::DisplayText(folder.description));
+  view->LoadRows();
+  m_minorTabs->setCurrentIndex(slot);
+  view->Post(UM_SAVEPLACEMENT);
+  view->Post(UM_FOLDERSTATUS);
+}
+
+void MailWin::CloseFolderPage(const store::FolderEntry& folder) {
+  int slot = FolderSlot(folder);
+  if (slot < 0) return;
+  bool current = m_minorTabs->currentIndex() == slot;
+  QWidget* page = m_minorTabs->widget(slot);
+  m_minorTabs->removeTab(slot);
+  // Later views move down one slot with their pages and status lines.
+  m_folderViews.erase(m_folderViews.begin() + (slot - 3));
+  m_statusLines.erase(m_statusLines.begin() + slot);
+  delete page;
+  if (current) m_minorTabs->setCurrentIndex(2);
+  if (m_folderIndex) m_folderIndex->Box()->viewport()->update();
+}
+
+void MailWin::PrepareListMenus(const std::string& menu) {
+  BaseMainForm* view = CurrentView();
+  auto* messages = dynamic_cast<BaseIndexForm*>(view);
+  if (menu == "~List") {
+    m_menu->Item(CMD_SELECT_HITS)->setEnabled(messages && messages->HasSearchHits());
+    return;
+  }
+  std::vector<int> rows = view ? view->Box()->SelectedRows() : std::vector<int>{};
+  bool selected = messages && !rows.empty();
+  bool allOpen = selected, anyOpen = false;
+  if (messages)
+    for (int row : rows) {
+      const store::MailEntry* e = messages->EntryAt(row);
+      bool open = e && messages->IsOpen(*e);
+      allOpen = allOpen && open;
+      anyOpen = anyOpen || open;
+    }
+  m_menu->Item(CMD_OPEN)->setEnabled(selected && !allOpen);
+  m_menu->Item(CMD_NEW_MESSAGE)->setEnabled(true);
+  m_menu->Item(CMD_SAVE_AS_TEXT)->setEnabled(true);
+  m_menu->Item(CMD_CLOSE_SELECTED)->setEnabled(anyOpen);
+  m_menu->Item(CMD_CLOSE_ALL)->setEnabled(messages && !messages->OpenWindows().empty());
+  for (int c : {CMD_PRINT_FORMATTED, CMD_PRINT_DRAFT, CMD_MOVE_TO_FOLDER, CMD_COPY_TO_FOLDER, CMD_DELETE})
+    m_menu->Item(c)->setEnabled(selected);
+}
+
+void MailWin::ReloadViewsForProfile() {
+  CloseViewsForLogout();
+  const UserSettings& settings = CurrentSettings();
+  m_inbox->SetIndexPath(InboxIndexPath(settings));
+  m_outbox->SetIndexPath(OutboxIndexPath(settings));
+  m_folderIndex->SetFolderListPath(FolderListPath(settings));
+  RefreshStatusLines();
+}
+
+void MailWin::CloseViewsForLogout() {
+  // Folder pages hold entries of the folder list that is about to go.
+  while (!m_folderViews.empty()) CloseFolderPage(*m_folderViews.back()->Folder());
+  m_inbox->SetIndexPath({});
+  m_outbox->SetIndexPath({});
+  m_folderIndex->SetFolderListPath({});
+  RefreshStatusLines();
 }
 
 void MailWin::OnPosted(kit::PostedMessage& m) {
@@ -397,6 +611,9 @@ void MailWin::InitialRun() {
   if (m_initialRunDone) return;
   m_initialRunDone = true;
   TraceLine("MailWin IR\n");
+  m_inbox->LoadRows();
+  m_outbox->LoadRows();
+  m_folderIndex->LoadRows();
   RefreshStatusLines();
 }
 
@@ -551,6 +768,12 @@ void MailWin::moveEvent(QMoveEvent* event) {
 void MailWin::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   SavePlacement();
+  if (m_inbox) {
+    for (BaseMainForm* view : {static_cast<BaseMainForm*>(m_inbox), static_cast<BaseMainForm*>(m_outbox),
+                               static_cast<BaseMainForm*>(m_folderIndex)})
+      view->Post(UM_LAYOUT);
+    for (OutBoxForm* view : m_folderViews) view->Post(UM_LAYOUT);
+  }
 }
 
 void MailWin::closeEvent(QCloseEvent* event) {

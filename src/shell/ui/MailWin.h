@@ -26,9 +26,18 @@ namespace dialogs::ui {
 class SettingsNotebook;
 }
 
+namespace store {
+struct FolderEntry;
+}
+
 namespace shell::ui {
 
 class MainMenu;
+class BaseMainForm;
+class BaseIndexForm;
+class IndexForm;
+class OutBoxForm;
+class FolderIndexForm;
 
 class MailWin final : public kit::ui::PostTarget<QMainWindow> {
  public:
@@ -51,6 +60,16 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   const std::string& CurrentUser() const { return m_currentUser; }
   QString MailTabText() const;
   const std::vector<QPointer<controls::ui::wHintBubble>>& ToolbarHints() const { return m_hints; }
+  IndexForm* Inbox() const { return m_inbox; }
+  OutBoxForm* Outbox() const { return m_outbox; }
+  FolderIndexForm* FolderIndex() const { return m_folderIndex; }
+  // The folder views in page-slot order (slot 3 onwards).
+  const std::vector<OutBoxForm*>& FolderViews() const { return m_folderViews; }
+  // The view of the current notebook page: slot 0, 1, 2 or a folder page.
+  BaseMainForm* CurrentView() const;
+  int CurrentSlot() const;
+  void OpenFolderPage(store::FolderEntry& folder);
+  void CloseFolderPage(const store::FolderEntry& folder);
 
  protected:
   void OnPosted(kit::PostedMessage& message) override;
@@ -84,10 +103,14 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void RequestMailCheck() {}
   // The retrieval thread's next message number; set here once that thread runs in this window.
   void SetRetrievalNextIndex(int) {}
-  // Views issue: point the inbox, outbox and folder views at the current profile's files and reload.
-  void ReloadViewsForProfile() {}
-  // Views issue: close the views' message windows and empty the three lists.
-  void CloseViewsForLogout() {}
+  // Points the inbox, outbox and folder views at the current profile's files and reloads them.
+  void ReloadViewsForProfile();
+  // Closes the folder pages and the views' message windows and empties the three lists.
+  void CloseViewsForLogout();
+  void ConnectViews();
+  void SetFolderStatusLine(const store::FolderEntry& folder, const std::string& line);
+  int FolderSlot(const store::FolderEntry& folder) const;
+  void PrepareListMenus(const std::string& menu);
   void CounterMismatch(int serverCount, int nextIndex);
   bool ConfirmExit();
 
@@ -97,7 +120,11 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   work::ui::StatusBar* m_statusBar = nullptr;
   QTabWidget* m_majorTabs = nullptr;
   QTabWidget* m_minorTabs = nullptr;
-  std::vector<QLabel*> m_statusLines;  // page slots 0–2
+  std::vector<QLabel*> m_statusLines;  // page slots 0–2, then the folder pages
+  IndexForm* m_inbox = nullptr;
+  OutBoxForm* m_outbox = nullptr;
+  FolderIndexForm* m_folderIndex = nullptr;
+  std::vector<OutBoxForm*> m_folderViews;
   std::int32_t m_viewFlags = 15;
   std::int32_t m_toolbarLocation = TB_TOP;
   NewMailCount m_newMail;

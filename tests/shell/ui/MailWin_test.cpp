@@ -11,6 +11,7 @@
 #include "shell/Session.h"
 #include "shell/WindowMessages.h"
 #include "shell/ui/MailWin.h"
+#include "store/IndexLine.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
@@ -54,7 +55,7 @@ TEST_F(MailWinTest, StartsWithTheInitialRunOrTheFirstRunPath) {
     window.show();
     ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
     EXPECT_EQ(dir.Read("ostr.sig"), "-- \nsig\n");  // seeded from the shipped copy
-    EXPECT_EQ(window.PageStatusLine(0), "Inbox ");
+    EXPECT_EQ(window.PageStatusLine(0), "Inbox: 0 messages");
   }
   std::filesystem::remove(dir / "mail.cfg");
   ProgramProfile profile("OSTRC.INI");
@@ -131,10 +132,27 @@ TEST_F(MailWinTest, ExitAsksAndCancelKeepsTheWindow) {
 // (build/test/tests/shell/ui/main-window.png).
 TEST_F(MailWinTest, ScreenshotOfTheMainWindow) {
   WriteProfile();
+  // A few messages in every state, so that the picture shows the rows' attributes.
+  std::string index;
+  const char* subjects[] = {"Minutes of Tuesday", "Re: lunch?", "Quarterly figures", "Fwd: photos"};
+  const char statuses[] = {' ', 'Y', 'R', ' '};
+  for (int i = 0; i < 4; ++i) {
+    std::string name = "30E7000" + std::to_string(i + 1) + ".RCV";
+    std::string text = "Date: Thu, " + std::to_string(7 + i) + " Dec 1995 14:3" + std::to_string(i) +
+                       ":00 +0100\nFrom: Ann Example <ann@example.org>\nSubject: " + subjects[i] +
+                       "\nTo: me@example.org\n\nHello\n";
+    dir.Write("mail/" + name, text);
+    std::string line, path = "mail/" + name;
+    store::BuildIndexLine(text, line, path);
+    line[store::kStatusColumn] = statuses[i];
+    index = line + "\r\n" + index;
+  }
+  dir.Write("mail/ostr.ndx", index);
   ProgramProfile profile("OSTRC.INI");
   ui::MailWin window(profile);
   window.resize(800, 500);
   window.show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
   window.Post(UM_MAILSTATUS, 0, 1, kit::MakePayload(std::string("Mail checked at 16:46 (0 new)")));
   window.Post(UM_SENDPROGRESS, 40);
   ProcessEventsUntil([&] { return window.Status()->SendGauge()->isVisible(); });

@@ -1,0 +1,430 @@
+#include "shell/ui/BaseIndexForm.h"
+
+#include <QFileDialog>
+#include <QPainter>
+#include <algorithm>
+#include <filesystem>
+#include <unordered_set>
+
+#include "addressing/MailListSearch.h"
+#include "addressing/SearchExpression.h"
+#include "dialogs/ui/FileExistsForm.h"
+#include "dialogs/ui/ListSearchForm.h"
+#include "dialogs/ui/PickFolderForm.h"
+#include "dialogs/ui/SortOrderForm.h"
+#include "kit/DialogService.h"
+#include "kit/ui/CellBox.h"
+#include "kit/ui/Mnemonics.h"
+#include "shell/Commands.h"
+#include "shell/IndexRows.h"
+#include "shell/SaveAsText.h"
+#include "shell/Session.h"
+#include "shell/WindowMessages.h"
+#include "shell/ui/FolderIndexForm.h"
+#include "shell/ui/MessageTextWindow.h"
+#include "store/FolderList.h"
+#include "store/MailEntry.h"
+
+namespace shell::ui {
+
+// A theme icon when the desktop has one, else a small disc of the colour with a letter.
+QIcon BaseIndexForm::StatusIcon(const QColor& colour, char letter) {
+  const char* themeName = letter == 'N' ? "mail-unread" : letter == 'Y' ? "mail-read" : letter == 'R' ? "mail-replied"
+                          : letter == 'S' ? "mail-sent" : letter == '>' ? "mail-queued" : "mail-mark-important";
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(colour);
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QRectF(1, 1, 14, 14));
+  p.setPen(Qt::white);
+  QFont font = p.font();
+  font.setPixelSize(10);
+  font.setBold(true);
+  p.setFont(font);
+  p.drawText(pixmap.rect(), Qt::AlignCenter, QString(QChar(letter)));
+  return QIcon::fromTheme(themeName, QIcon(pixmap));
+}
+
+void BaseIndexForm::SetStatusAttributes(int read, int fresh, int replied) {
+  using kit::ui::CellAttribute;
+  kit::ui::CellBoxModel* model = m_box->Model();
+  model->SetAttribute(read, CellAttribute{StatusIcon(QColor(140, 140, 140), 'Y'), QColor(), false});
+  model->SetAttribute(fresh, CellAttribute{StatusIcon(QColor(40, 80, 200), 'N'), QColor(0, 0, 160), true});
+  model->SetAttribute(replied, CellAttribute{StatusIcon(QColor(120, 60, 160), 'R'), QColor(96, 96, 96), false});
+}
+
+void BaseIndexForm::FitDateColumn() {
+  constexpr int kDateColumn = 3;
+  QString sample = QString::fromStdString(RowDate("88/12/28") + " " + RowTime("23:58"));
+  QFont bold = m_box->font();  // new rows are shown in bold
+  bold.setBold(true);
+  int needed = QFontMetrics(bold).horizontalAdvance(sample) + 16;
+  if (needed > m_box->columnWidth(kDateColumn)) m_box->setColumnWidth(kDateColumn, needed);
+}
+
+BaseIndexForm::BaseIndexForm(QWidget* owner, std::string placementName, std::string indexPath)
+    : BaseMainForm(owner, std::move(placementName)), m_path(std::move(indexPath)) {
+  kit::ui::CellBoxModel* model = m_box->Model();
+  model->emphasised = [this](int row) {
+    const store::MailEntry* e = EntryAt(row);
+    return e && IsOpen(*e);
+  };
+  model->SetSource([this] { return RowCount(); }, [this](int row) { return RowTextAt(row); });
+  using kit::ui::CellAttribute;
+  model->SetAttribute(kAttrNewArrival, CellAttribute{StatusIcon(QColor(220, 40, 40), '*'), QColor(176, 0, 0), true});
+  model->SetAttribute(kAttrOutgoingUnsent, CellAttribute{StatusIcon(QColor(230, 150, 30), '>'), QColor(128, 64, 0), false});
+  model->SetAttribute(kAttrOutgoingSent, CellAttribute{StatusIcon(QColor(60, 160, 60), 'S'), QColor(0, 96, 0), false});
+}
+
+BaseIndexForm::~BaseIndexForm() { CloseAllWindows(); }
+
+void BaseIndexForm::SetIndexPath(std::string path) {
+  CloseAllWindows();
+  m_path = std::move(path);
+  m_list.reset();
+  m_hits.clear();
+  LoadRows();
+}
+
+void BaseIndexForm::LoadRows() {
+  if (!m_list || m_list->path != m_path) m_list = store::LoadMailList(m_path);
+  m_box->Model()->Reload();
+  ListChanged();
+}
+
+void BaseIndexForm::ReloadList() {
+  if (!m_list) return LoadRows();
+  store::ReloadMailList(*m_list);
+  m_box->Model()->Reload();
+  ListChanged();
+}
+
+int BaseIndexForm::RowCount() const { return m_list ? int(m_list->entries.Count()) : 0; }
+
+store::MailEntry* BaseIndexForm::EntryAt(int row) const {
+  return m_list && row >= 0 ? m_list->entries.At(std::size_t(row)) : nullptr;
+}
+
+std::string BaseIndexForm::RowTextAt(int row) const {
+  const store::MailEntry* e = EntryAt(row);
+  return e ? RowText(*e, row) : std::string();
+}
+
+int BaseIndexForm::RowOf(const store::MailEntry* entry) const {
+  for (int row = 0, n = RowCount(); row < n; ++row)
+    if (EntryAt(row) == entry) return row;
+  return -1;
+}
+
+void BaseIndexForm::RowChanged(const store::MailEntry& entry) { m_box->Model()->RowChanged(RowOf(&entry)); }
+
+bool BaseIndexForm::IsOpen(const store::MailEntry& entry) const {
+  for (const auto& [name, window] : m_windows)
+    if (window && name == entry.fileName()) return true;
+  return false;
+}
+
+std::vector<QWidget*> BaseIndexForm::OpenWindows() const {
+  std::vector<QWidget*> out;
+  for (const auto& [name, window] : m_windows)
+    if (window) out.push_back(window.data());
+  return out;
+}
+
+void BaseIndexForm::CloseSelectedWindows() {
+  for (int row : m_box->SelectedRows())
+    if (const store::MailEntry* e = EntryAt(row))
+      for (auto& [name, window] : m_windows)
+        if (window && name == e->fileName()) window->close();
+}
+
+void BaseIndexForm::CloseAllWindows() {
+  // Closing posts UM_MESSAGECLOSED, which finds nothing left to forget.
+  auto windows = std::move(m_windows);
+  m_windows.clear();
+  for (auto& [name, window] : windows)
+    if (window) window->close();
+  if (m_box) m_box->viewport()->update();
+}
+
+void BaseIndexForm::Open() {
+  std::vector<int> rows = m_box->SelectedRows();
+  if (rows.empty() || !MayOpen(int(rows.size()), "Mail Message Open - Multiple Windows")) return;
+  bool changed = false;
+  for (int row : rows) {
+    store::MailEntry* e = EntryAt(row);
+    if (!e) continue;
+    auto open = std::find_if(m_windows.begin(), m_windows.end(),
+                             [&](const auto& w) { return w.second && w.first == e->fileName(); });
+    if (open != m_windows.end()) {
+      open->second->showNormal();
+      open->second->raise();
+      open->second->activateWindow();
+      continue;
+    }
+    changed = store::MarkRead(*e) || changed;
+    auto* window = new MessageTextWindow(store::MessagePath(m_path, *e), e->fileName(), Ref());
+    m_windows.emplace_back(e->fileName(), window);
+    window->show();
+    m_box->Model()->RowChanged(row);
+    EntryOpened(*e);
+  }
+  if (changed && store::SaveMailList(*m_list) < 0)
+    kit::ShowMessage("Mail Message Open", "The message index " + m_path + " could not be saved.");
+}
+
+void BaseIndexForm::MessageClosed(const std::string& fileName, bool statusChanged) {
+  std::erase_if(m_windows, [&](const auto& w) { return !w.second || w.first == fileName; });
+  if (!m_list) return;
+  if (store::MailEntry* e = store::FindMailEntry(*m_list, fileName)) RowChanged(*e);
+  if (statusChanged) store::SaveMailList(*m_list);
+}
+
+void BaseIndexForm::Delete() {
+  if (m_box->SelectedRows().empty() || !m_list) return;
+  if (CurrentSettings().confirmDeleteIndex &&
+      kit::ShowMessage("Mail Item Delete", "Delete the marked mail items?", kit::MessageButtons::OkCancel,
+                       kit::MessageIcon::Question) != kit::MBID_OK)
+    return;
+  // Entries go first, rows after: the rows are the list's positions.
+  std::vector<store::MailEntry*> doomed;
+  for (int row : m_box->SelectedRows())
+    if (store::MailEntry* e = EntryAt(row)) doomed.push_back(e);
+  for (store::MailEntry* e : doomed) {
+    for (auto& [name, window] : m_windows)
+      if (window && name == e->fileName()) window->close();
+    if (store::RemoveMailEntry(*m_list, e) < 0) break;
+  }
+  store::SaveMailList(*m_list);
+  m_box->Model()->Reload();
+  ListChanged();
+}
+
+void BaseIndexForm::AddMoveCopyMenu(QMenu& menu, const char* title, bool move) {
+  QMenu* sub = menu.addMenu(kit::ui::MnemonicText(title));
+  int base = move ? kMoveNewCommand : kCopyNewCommand;
+  AddItem(*sub, "~+ - New", base);
+  if (!m_folders || !m_folders->Folders()) return;
+  int i = 0;
+  for (store::FolderEntry* f : MoveCopyMenuFolders(*m_folders->Folders())) {
+    std::string text = MoveCopyMenuText(i, f->description);
+    QAction* action = sub->addAction(kit::ui::MnemonicText(text));
+    connect(action, &QAction::triggered, this, [this, command = base + 1 + i] { OnCommand(command); });
+    ++i;
+  }
+}
+
+void BaseIndexForm::MoveCopy(bool move, int menuFolder) {
+  std::vector<int> rows = m_box->SelectedRows();
+  if (rows.empty() || !m_list || !m_folders || !m_folders->Folders()) return;
+  store::FolderList& folders = *m_folders->Folders();
+  store::FolderEntry* target = nullptr;
+  if (menuFolder >= 0) {
+    auto menu = MoveCopyMenuFolders(folders);
+    if (menuFolder >= int(menu.size())) return kit::Dialogs().Alarm(kit::WA_WARNING);
+    target = menu[std::size_t(menuFolder)];
+  } else {
+    std::vector<std::string> names;
+    for (auto& f : folders.entries) names.push_back(f.description);
+    auto mode = menuFolder == -2 ? dialogs::ui::PickFolderForm::Mode::New : dialogs::ui::PickFolderForm::Mode::Pick;
+    dialogs::ui::PickFolderForm pick(this, mode, names, [this, &folders] {
+      store::FolderEntry* made = m_folders->NewFolder();
+      if (!made) return -1;
+      int at = 0;
+      for (auto& f : folders.entries) {
+        if (&f == made) return at;
+        ++at;
+      }
+      return -1;
+    });
+    if (pick.exec() != QDialog::Accepted || pick.Choice() < 0) return;
+    target = folders.entries.At(std::size_t(pick.Choice()));
+  }
+  if (!target) return;
+  std::string userDirectory = store::FolderUserDirectory(folders);
+  std::vector<store::MailEntry*> moved;
+  for (int row : rows) {
+    store::MailEntry* e = EntryAt(row);
+    if (!e) continue;
+    if (store::CopyMessageToFolder(*e, m_path, userDirectory, target->directory) == 1 && move) moved.push_back(e);
+  }
+  if (move) {
+    for (store::MailEntry* e : moved) store::RemoveMailEntry(*m_list, e);
+    store::SaveMailList(*m_list);
+    m_box->Model()->Reload();
+  }
+  m_folders->FolderUpdated(*target);
+  ListChanged();
+}
+
+void BaseIndexForm::SaveAsText() {
+  std::vector<int> rows = m_box->SelectedRows();
+  if (rows.empty()) return;
+  // The toolkit's own overwrite question would come before ours; ours offers appending.
+  QString chosen = QFileDialog::getSaveFileName(this, "Save as text", {}, {}, nullptr,
+                                                QFileDialog::DontConfirmOverwrite);
+  if (chosen.isEmpty()) return;
+  std::string file = chosen.toStdString();
+  int separator = dialogs::ui::FileExistsForm::kNoSeparator;
+  TextFileMode mode = TextFileMode::Replace;
+  if (std::filesystem::exists(file)) {
+    dialogs::ui::FileExistsForm ask(this, separator);
+    ask.exec();
+    if (ask.Chosen() == dialogs::ui::FileExistsForm::kCancel) return;
+    if (ask.Chosen() == dialogs::ui::FileExistsForm::kAppend) mode = TextFileMode::Append;
+  }
+  std::vector<std::string> paths;
+  for (int row : rows)
+    if (const store::MailEntry* e = EntryAt(row)) paths.push_back(store::MessagePath(m_path, *e));
+  if (!SaveMessagesAsText(file, paths, mode,
+                          separator == dialogs::ui::FileExistsForm::kDashedLine ? TextSeparator::DashedLine
+                                                                                : TextSeparator::None))
+    kit::ShowMessage("Save as text", "The file " + file + " could not be written completely.");
+}
+
+void BaseIndexForm::Rebuild() {
+  if (!m_list) return;
+  if (kit::ShowMessage("Rebuild Index", "Are you sure you want to rebuild the message index for the displayed notebook page?",
+                       kit::MessageButtons::OkCancel, kit::MessageIcon::Question) != kit::MBID_OK)
+    return;
+  // The retrieval thread's semaphore is taken here once that thread adds entries to this list.
+  if (store::RebuildMailList(*m_list, RebuildSelection()) < 0)
+    kit::ShowMessage("Rebuild Index", "The message index " + m_path + " could not be written.");
+  Post(UM_ENTRYSENT);
+}
+
+void BaseIndexForm::Sort() {
+  if (!m_list) return;
+  store::SortSpec spec = m_list->sortSpec;
+  dialogs::ui::SortOrderForm form(this, spec);
+  if (form.exec() != QDialog::Accepted) return;
+  m_list->sortSpec = spec;
+  if (form.Saved()) store::WriteSortSpec(*m_list);
+  store::ResortMailList(*m_list);
+  Post(UM_ENTRYSENT);
+}
+
+void BaseIndexForm::TextSearch() {
+  if (!m_list) return;
+  dialogs::ui::ListSearchForm form(this, m_searchText);
+  if (form.exec() != QDialog::Accepted) return;
+  m_searchText = form.Text();
+  // Find and text search share the text; the search keeps it in its normal form.
+  addressing::NormaliseExpression(m_searchText);
+  m_hits.clear();
+  for (store::MailEntry* e : addressing::SearchMailList(*m_list, m_searchText)) m_hits.push_back(e->fileName());
+  m_box->UnselectAll();
+  SelectHits();
+  if (!m_hits.empty()) {
+    std::vector<int> rows = m_box->SelectedRows();
+    if (!rows.empty()) m_box->scrollTo(m_box->Model()->index(rows.front(), 0));
+    // Open the first hit alone, then show all hits selected again.
+    store::MailEntry* first = store::FindMailEntry(*m_list, m_hits.front());
+    m_box->SelectOnly(RowOf(first));
+    Open();
+    SelectHits();
+  }
+}
+
+void BaseIndexForm::SelectHits() {
+  if (!m_list) return;
+  // One pass over the rows: a search may hit thousands of a hundred thousand messages.
+  std::unordered_set<std::string> hits(m_hits.begin(), m_hits.end());
+  std::vector<int> rows;
+  for (int row = 0, n = RowCount(); row < n && !hits.empty(); ++row)
+    if (hits.erase(EntryAt(row)->fileName())) rows.push_back(row);
+  m_box->SelectRows(rows);
+}
+
+void BaseIndexForm::EntrySent(kit::PostedMessage&) { ReloadList(); }
+
+void BaseIndexForm::OnMessage(kit::PostedMessage& m) {
+  switch (m.id) {
+    case UM_ENTRYSENT:
+      EntrySent(m);
+      return;
+    case UM_MESSAGECLOSED:
+      if (auto* name = m.PayloadAs<std::string>()) MessageClosed(*name, m.mp1 != 0);
+      return;
+    default:
+      return;
+  }
+}
+
+bool BaseIndexForm::OnCommand(int command) {
+  if (command >= kCopyNewCommand && command < kCopyNewCommand + 200) {
+    MoveCopy(false, command == kCopyNewCommand ? -2 : command - kCopyNewCommand - 1);
+    return true;
+  }
+  if (command >= kMoveNewCommand && command < kMoveNewCommand + 200) {
+    MoveCopy(true, command == kMoveNewCommand ? -2 : command - kMoveNewCommand - 1);
+    return true;
+  }
+  switch (command) {
+    case 1000:
+      Open();
+      return true;
+    case 1055:
+      CloseSelectedWindows();
+      return true;
+    case 1050:
+      Delete();
+      return true;
+    case 1052:
+    case 1053:
+      MoveCopy(command == 1052, -1);
+      return true;
+    case 1056:
+      SaveAsText();
+      return true;
+    case 1088:
+      Rebuild();
+      return true;
+    case CMD_SORT:
+      Sort();
+      return true;
+    case CMD_TEXT_SEARCH:
+      TextSearch();
+      return true;
+    case CMD_SELECT_HITS:
+      SelectHits();
+      return true;
+    case 1001:
+    case 1009:
+      // Printing arrives with the print thread.
+      kit::Dialogs().Alarm(kit::WA_WARNING);
+      return true;
+    default:
+      return BaseMainForm::OnCommand(command);
+  }
+}
+
+void BaseIndexForm::FillRowMenu(QMenu& menu) {
+  AddItem(menu, "~Open...", 1000);
+  AddResendItem(menu);
+  AddItem(menu, "~Close...", 1055);
+  AddHelpItems(menu);
+  AddItem(menu, "Select ~all", 1030);
+  AddItem(menu, "~Unselect all", 1031);
+  AddItem(menu, "~Sort list...", CMD_SORT);
+  AddItem(menu, "~Delete...", 1050);
+  AddMoveCopyMenu(menu, "~Move", true);
+  AddMoveCopyMenu(menu, "~Copy", false);
+  AddItem(menu, "~Save as text...", 1056);
+  AddItem(menu, "~Print (Formatted)", 1001);
+  AddItem(menu, "Print (~Draft)", 1009);
+  AddItem(menu, "Printer ~Setup", CMD_PRINTER_SETUP);
+  AddItem(menu, "~Rebuild message index...", 1088);
+}
+
+void BaseIndexForm::FillSpaceMenu(QMenu& menu) {
+  AddHelpItems(menu);
+  AddItem(menu, "Select ~all", 1030);
+  AddItem(menu, "~Unselect all", 1031);
+  AddItem(menu, "~Sort list...", CMD_SORT);
+  AddItem(menu, "~Rebuild message index...", 1088);
+}
+
+}  // namespace shell::ui

@@ -1,0 +1,84 @@
+#pragma once
+// A view on one mail list: the inbox, the outbox or a folder. Rows follow the list's order; a row's
+// entry is the list's entry at the same position.
+#include <QIcon>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/ui/BaseMainForm.h"
+#include "store/MailList.h"
+
+namespace shell::ui {
+
+class FolderIndexForm;
+
+class BaseIndexForm : public BaseMainForm {
+ public:
+  BaseIndexForm(QWidget* owner, std::string placementName, std::string indexPath);
+  ~BaseIndexForm() override;
+
+  store::MailList* List() const { return m_list.get(); }
+  const std::string& IndexPath() const { return m_path; }
+  // Log-in points the view at another index; log-out passes an empty path (an empty list).
+  void SetIndexPath(std::string path);
+  void SetFolders(FolderIndexForm* folders) { m_folders = folders; }
+
+  void LoadRows() override;
+  // Reads the index file again and shows it.
+  void ReloadList();
+  int RowCount() const override;
+  std::string RowTextAt(int row) const override;
+  store::MailEntry* EntryAt(int row) const;
+  int RowOf(const store::MailEntry* entry) const;
+
+  bool OnCommand(int command) override;
+  bool HasSearchHits() const { return !m_hits.empty(); }
+  // The open message windows, oldest first.
+  std::vector<QWidget*> OpenWindows() const;
+  bool IsOpen(const store::MailEntry& entry) const;
+  void CloseSelectedWindows();
+  void CloseAllWindows();
+
+ protected:
+  void OnMessage(kit::PostedMessage& message) override;
+  static QIcon StatusIcon(const QColor& colour, char letter);
+  // The attribute numbers of received mail differ between the inbox and the other views.
+  void SetStatusAttributes(int read, int fresh, int replied);
+  // Widens the date and time column to what the local formats need, when they need more.
+  void FitDateColumn();
+  virtual std::string RowText(const store::MailEntry& entry, int row) const = 0;
+  virtual unsigned RebuildSelection() const = 0;
+  virtual void EntryOpened(const store::MailEntry&) {}
+  // UM_ENTRYSENT: what the view does when the list changed on disk or was re-sorted.
+  virtual void EntrySent(kit::PostedMessage& message);
+  void FillRowMenu(QMenu& menu) override;
+  void FillSpaceMenu(QMenu& menu) override;
+  virtual void AddResendItem(QMenu&) {}
+
+  void Open();
+  void Delete();
+  // `menuFolder` is the position among the submenu folders, -1 for the pick list, -2 for a new folder.
+  void MoveCopy(bool move, int menuFolder);
+  void SaveAsText();
+  void Rebuild();
+  void Sort();
+  void TextSearch();
+  void SelectHits();
+  void MessageClosed(const std::string& fileName, bool statusChanged);
+  void RowChanged(const store::MailEntry& entry);
+
+  std::string m_path;
+  std::unique_ptr<store::MailList> m_list;
+  FolderIndexForm* m_folders = nullptr;
+
+ private:
+  void AddMoveCopyMenu(QMenu& menu, const char* title, bool move);
+
+  std::vector<std::string> m_hits;  // file names of the last text search's hits
+  std::vector<std::pair<std::string, QPointer<QWidget>>> m_windows;  // by message file name
+};
+
+}  // namespace shell::ui

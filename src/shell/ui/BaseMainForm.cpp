@@ -1,0 +1,101 @@
+#include "shell/ui/BaseMainForm.h"
+
+#include <QVBoxLayout>
+
+#include "dialogs/ui/HelpWindow.h"
+#include "dialogs/ui/ListSearchForm.h"
+#include "kit/DialogService.h"
+#include "kit/ui/CellBox.h"
+#include "kit/ui/Mnemonics.h"
+#include "shell/Commands.h"
+#include "shell/IndexRows.h"
+#include "shell/Session.h"
+
+namespace shell::ui {
+
+BaseMainForm::BaseMainForm(QWidget* owner, std::string placementName) : BaseForm(owner, std::move(placementName)) {
+  // A page of the notebook, not a window of its own.
+  setWindowFlags(Qt::Widget);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  m_box = new kit::ui::wCellBox(this);
+  layout->addWidget(m_box);
+  m_box->onEnter = [this] { OnCommand(1000); };
+  m_box->onDelete = [this] { OnCommand(1050); };
+  m_box->onContextMenu = [this](QPoint at, bool onRow) {
+    QMenu menu(this);
+    onRow ? FillRowMenu(menu) : FillSpaceMenu(menu);
+    menu.exec(at);
+  };
+}
+
+bool BaseMainForm::Layout(bool) { return isVisible(); }
+
+QAction* BaseMainForm::AddItem(QMenu& menu, const char* label, int command) {
+  QAction* action = menu.addAction(kit::ui::MnemonicText(label));
+  action->setData(command);
+  connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+  return action;
+}
+
+void BaseMainForm::AddHelpItems(QMenu& menu) {
+  AddItem(menu, "Help ~index", CMD_HELP_INDEX);
+  AddItem(menu, "~General help", CMD_HELP_GENERAL);
+  AddItem(menu, "~Using help", CMD_HELP_USING);
+  AddItem(menu, "~Keys help", CMD_HELP_KEYS);
+}
+
+bool BaseMainForm::MayOpen(int selected, const char* title) const {
+  const UserSettings& s = CurrentSettings();
+  if (!AskBeforeOpening(s.warnManyWindows != 0, s.manyWindowsThreshold, selected)) return true;
+  return kit::ShowMessage(title, ManyWindowsText(selected), kit::MessageButtons::OkCancel, kit::MessageIcon::Question) ==
+         kit::MBID_OK;
+}
+
+void BaseMainForm::Find(int command) {
+  if (command == CMD_FIND) {
+    dialogs::ui::ListSearchForm form(this, m_searchText);
+    if (form.exec() != QDialog::Accepted) return;
+    m_searchText = form.Text();
+    m_lastFind = -1;
+  }
+  bool forward = command != CMD_FIND_PREVIOUS;
+  int from = m_lastFind;
+  if (!forward && from < 0) from = RowCount();
+  int hit = FindRow(RowCount(), from, forward, m_searchText, [this](int row) { return RowTextAt(row); });
+  if (hit < 0) return kit::Dialogs().Alarm(kit::WA_WARNING);
+  m_lastFind = hit;
+  m_box->SelectOnly(hit);
+}
+
+bool BaseMainForm::OnCommand(int command) {
+  switch (command) {
+    case 1030:
+      m_box->SelectAllRows();
+      return true;
+    case 1031:
+      m_box->UnselectAll();
+      return true;
+    case CMD_FIND:
+    case CMD_FIND_AGAIN:
+    case CMD_FIND_PREVIOUS:
+      Find(command);
+      return true;
+    case CMD_HELP_INDEX:
+      dialogs::ui::ShowHelp(dialogs::HelpTopic::Index);
+      return true;
+    case CMD_HELP_GENERAL:
+      dialogs::ui::ShowHelp(dialogs::HelpTopic::MainWindow);
+      return true;
+    case CMD_HELP_USING:
+      dialogs::ui::ShowHelp(dialogs::HelpTopic::UsingHelp);
+      return true;
+    case CMD_HELP_KEYS:
+      dialogs::ui::ShowHelp(dialogs::HelpTopic::Keys);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace shell::ui

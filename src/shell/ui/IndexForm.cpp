@@ -1,0 +1,47 @@
+#include "shell/ui/IndexForm.h"
+
+#include <memory>
+
+#include "kit/ui/CellBox.h"
+#include "shell/IndexRows.h"
+#include "shell/WindowMessages.h"
+#include "store/IndexLine.h"
+#include "store/MailEntry.h"
+
+namespace shell::ui {
+
+IndexForm::IndexForm(QWidget* owner, std::string indexPath)
+    : BaseIndexForm(owner, "InBox", std::move(indexPath)) {
+  m_box->Model()->SetColumnTitles(kInboxColumnTitles);
+  m_box->SetColumnWidths({20, 120, 120, 60, 120});
+  FitDateColumn();
+  SetStatusAttributes(6, 7, 8);
+  FinishInitialisation();
+}
+
+std::string IndexForm::RowText(const store::MailEntry& entry, int row) const {
+  return InboxRowText(entry, row < m_newArrivals);
+}
+
+void IndexForm::EntrySent(kit::PostedMessage& m) {
+  m_newArrivals = int(std::max<std::intptr_t>(0, m.mp1));
+  ReloadList();
+}
+
+void IndexForm::OnMessage(kit::PostedMessage& m) {
+  if (m.id != UM_ADDINDEXENTRY) return BaseIndexForm::OnMessage(m);
+  if (!m_list) LoadRows();
+  // The thread names the new message by its index line; the list makes its own entry of it.
+  std::unique_ptr<store::MailEntry> entry;
+  // A line the index file itself would skip on reading is not shown either.
+  auto* line = m.PayloadAs<std::string>();
+  if (line && line->size() >= store::kMinimumIndexLine)
+    entry = store::ParseIndexLine(*line, long(m_list->entries.Count()) + 1);
+  if (!entry) return;
+  m_list->entries.Add(std::move(entry));
+  ++m_newArrivals;
+  m_box->Model()->Reload();
+  ListChanged();
+}
+
+}  // namespace shell::ui

@@ -1,0 +1,90 @@
+#include "shell/ui/OutBoxForm.h"
+
+#include <cstdio>
+
+#include "kit/ui/CellBox.h"
+#include "shell/IndexRows.h"
+#include "shell/WindowMessages.h"
+#include "store/MailEntry.h"
+
+namespace shell::ui {
+
+OutBoxForm::OutBoxForm(QWidget* owner, std::string indexPath, Mode mode, const store::FolderEntry* folder)
+    : BaseIndexForm(owner, mode == kOutbox ? "OutBox" : "FolderView", std::move(indexPath)),
+      m_mode(mode),
+      m_folder(folder) {
+  m_box->Model()->SetColumnTitles(mode == kOutbox ? kOutboxColumnTitles : kFolderViewColumnTitles);
+  m_box->SetColumnWidths({26, 120, 120, 60, 120});
+  FitDateColumn();
+  SetStatusAttributes(7, 8, 9);
+  FinishInitialisation();
+}
+
+int OutBoxForm::UnsentCount() const {
+  int n = 0;
+  if (m_list)
+    for (const auto& e : m_list->entries) n += e.status() != 'S';
+  return n;
+}
+
+std::string OutBoxForm::RowText(const store::MailEntry& entry, int) const {
+  return MessageRowText(entry, m_mode == kOutbox ? MessageView::Outbox : MessageView::Folder);
+}
+
+unsigned OutBoxForm::RebuildSelection() const {
+  return m_mode == kOutbox ? store::kRebuildOutgoing : store::kRebuildOutgoing | store::kRebuildReceived;
+}
+
+// The outgoing-message window may change the entry as it opens; its row is redrawn and saved.
+void OutBoxForm::EntryOpened(const store::MailEntry& entry) {
+  Post(UM_ENTRYSENT, 0, 0, kit::MakePayload(entry.fileName()));
+}
+
+void OutBoxForm::EntrySent(kit::PostedMessage& m) {
+  auto* name = m.PayloadAs<std::string>();
+  if (!name || !m_list) return ReloadList();
+  store::MailEntry* entry = store::FindMailEntry(*m_list, *name);
+  if (!entry) return;
+  if (m.mp2 != 0) {
+    // A message that was not to be kept once sent.
+    store::RemoveMailEntry(*m_list, entry);
+    m_box->Model()->Reload();
+    ListChanged();
+  } else {
+    RowChanged(*entry);
+  }
+  store::SaveMailList(*m_list);
+}
+
+void OutBoxForm::QueueUnsent() {
+  if (!m_list) LoadRows();
+  for (const auto& e : m_list->entries)
+    if (e.status() != 'S') QueueForSending(e);
+}
+
+void OutBoxForm::OnMessage(kit::PostedMessage& m) {
+  switch (m.id) {
+    case UM_QUEUEUNSENT:
+      if (m_mode == kOutbox) QueueUnsent();
+      return;
+    case UM_FOLDERSTATUS: {
+      char line[200];
+      std::snprintf(line, sizeof line, "%s: %d messages", m_folder ? m_folder->description.c_str() : "", RowCount());
+      if (onFolderStatus) onFolderStatus(line);
+      return;
+    }
+    default:
+      BaseIndexForm::OnMessage(m);
+  }
+}
+
+void OutBoxForm::AddResendItem(QMenu& menu) { AddItem(menu, "~Resend", 1002); }
+
+bool OutBoxForm::OnCommand(int command) {
+  if (command != 1002) return BaseIndexForm::OnCommand(command);
+  for (int row : m_box->SelectedRows())
+    if (const store::MailEntry* e = EntryAt(row)) QueueForSending(*e);
+  return true;
+}
+
+}  // namespace shell::ui

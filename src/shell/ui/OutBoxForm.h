@@ -1,0 +1,40 @@
+#pragma once
+// The outbox view (mode 0; the send thread's list) and, in folder mode (1), the view of one folder.
+#include "shell/ui/BaseIndexForm.h"
+#include "store/FolderEntry.h"
+
+namespace shell::ui {
+
+class OutBoxForm final : public BaseIndexForm {
+ public:
+  enum Mode { kOutbox = 0, kFolder = 1 };
+  OutBoxForm(QWidget* owner, std::string indexPath, Mode mode, const store::FolderEntry* folder = nullptr);
+
+  Mode ViewMode() const { return m_mode; }
+  // The folder shown (folder mode); null for the outbox.
+  const store::FolderEntry* Folder() const { return m_folder; }
+  // Entries not yet sent ("S").
+  int UnsentCount() const;
+  // The main window shows a folder page's status line from here.
+  std::function<void(const std::string& line)> onFolderStatus;
+
+ protected:
+  std::string RowText(const store::MailEntry& entry, int row) const override;
+  unsigned RebuildSelection() const override;
+  void EntryOpened(const store::MailEntry& entry) override;
+  void EntrySent(kit::PostedMessage& message) override;
+  void OnMessage(kit::PostedMessage& message) override;
+  void AddResendItem(QMenu& menu) override;
+  bool OnCommand(int command) override;
+
+ private:
+  // Hands a message to the send thread. That thread arrives with its own piece of work; until then
+  // queueing does nothing, and the message stays in the outbox unsent.
+  void QueueForSending(const store::MailEntry&) {}
+  void QueueUnsent();
+
+  Mode m_mode;
+  const store::FolderEntry* m_folder;
+};
+
+}  // namespace shell::ui
