@@ -91,8 +91,9 @@ std::string EffectivePopPassword(const UserSettings& settings) {
 
 std::string InboxIndexPath(const UserSettings& settings) {
   std::string dir = FieldText(settings.userDirectory);
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir + "/" + FieldText(settings.indexFileName);
+  while (!dir.empty() && dir.back() == '/') dir.pop_back();
+  // An empty directory means the working directory, never the file-system root.
+  return dir.empty() ? FieldText(settings.indexFileName) : dir + "/" + FieldText(settings.indexFileName);
 }
 
 std::string OutboxIndexPath(const UserSettings& settings) {

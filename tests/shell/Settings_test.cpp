@@ -41,6 +41,11 @@ TEST(UserSettings, DefaultsAreThoseOfANewProfile) {
   EXPECT_EQ(s.newMailSound, "newmail1.wav");
   EXPECT_EQ(InboxIndexPath(s), "mail/ostr.ndx");
   EXPECT_EQ(OutboxIndexPath(s), "mail/ostr.out");
+  SetField(s.userDirectory, "");
+  EXPECT_EQ(InboxIndexPath(s), "ostr.ndx");
+  SetField(s.userDirectory, "joe/");
+  EXPECT_EQ(InboxIndexPath(s), "joe/ostr.ndx");
+  SetField(s.userDirectory, "mail");
   s.wrapColumn = 0;
   EXPECT_EQ(s.EffectiveWrapColumn(), 76);
   EXPECT_EQ(s.profileCreated.Year(), 1970);

@@ -1,5 +1,7 @@
 #include "shell/ui/FolderIndexForm.h"
 
+#include "addressing/FolderUpdate.h"
+
 #include <QStyle>
 #include <cstdio>
 #include <sys/stat.h>
@@ -201,10 +203,15 @@ void FolderIndexForm::OnMessage(kit::PostedMessage& m) {
       store::SaveFolderList(*m_folders);
       return;
     case UM_FOLDERUPDATED:
-      // The filters name the folder by its directory.
-      if (auto* directory = m.PayloadAs<std::string>())
-        if (store::FolderEntry* f = m_folders->entries.FindIf([&](const store::FolderEntry& e) { return e.directory == *directory; }))
+      // The filters name the folder by its directory and say how many messages they filed into it;
+      // the new count is raised here, on the window thread that owns the list.
+      if (auto* update = m.PayloadAs<addressing::FolderUpdate>()) {
+        if (store::FolderEntry* f = addressing::ApplyFolderUpdate(*m_folders, *update)) FolderUpdated(*f);
+      } else if (auto* directory = m.PayloadAs<std::string>()) {
+        if (store::FolderEntry* f = m_folders->entries.FindIf(
+                [&](const store::FolderEntry& e) { return e.directory == *directory; }))
           FolderUpdated(*f);
+      }
       return;
     default:
       return;

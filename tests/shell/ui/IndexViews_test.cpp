@@ -13,6 +13,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/Session.h"
 #include "shell/WindowMessages.h"
+#include "addressing/FolderUpdate.h"
 #include "shell/ui/FolderIndexForm.h"
 #include "shell/ui/IndexForm.h"
 #include "shell/ui/MailWin.h"
@@ -380,6 +381,26 @@ TEST_F(FolderPagesTest, MoveToASubmenuFolderAndLogOutEmptiesTheViews) {
   ASSERT_TRUE(ProcessEventsUntil([&] { return window.FolderViews().empty(); }));
   EXPECT_EQ(window.FolderIndex()->RowCount(), 0);
   EXPECT_EQ(window.PageStatusLine(2), "Folder Master Index: 0 folders");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FolderPagesTest, FilteredMailRaisesTheFolderNewCountOnTheWindowThread) {
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  window.show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+  auto* folders = window.FolderIndex()->Folders();
+  auto find = [&](const char* dir) {
+    return folders->entries.FindIf([&](const store::FolderEntry& e) { return e.directory == dir; });
+  };
+  ASSERT_NE(find("F001"), nullptr);
+  EXPECT_EQ(find("F001")->newCount, 0);
+  // As the filters post it from the retrieval thread: the folder's directory and the messages filed.
+  window.FolderIndex()->Post(shell::UM_FOLDERUPDATED, 0, 0, kit::MakePayload(addressing::FolderUpdate{"f001", 2}));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return find("F001")->newCount == 2; }));
 }
 
 }  // namespace
