@@ -1,5 +1,8 @@
 #include "work/SendThread.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,8 +83,30 @@ void SendThread::Pass() {
   }
 }
 
+namespace {
+
+// The text goes out in small pieces so that progress can be shown. Sent as they come, each piece
+// after the first waits for the acknowledgement of the one before (Nagle's algorithm meeting the
+// peer's delayed ACK), some 40 ms a message. Corked, the kernel packs the pieces into full segments;
+// uncorking sends the rest at once. Nagle is off so that the terminating point that follows is not
+// held back either.
+void SetTcpOption(net::TcpClient* connection, int option, int value) {
+  if (connection) ::setsockopt(connection->Socket(), IPPROTO_TCP, option, &value, sizeof value);
+}
+
+}  // namespace
+
 template <class Client>
 bool SendThread::SendPieces(Client& client, const std::string& text) {
+  SetTcpOption(client.Connection(), TCP_NODELAY, 1);
+  SetTcpOption(client.Connection(), TCP_CORK, 1);
+  const bool sent = SendEachPiece(client, text);
+  SetTcpOption(client.Connection(), TCP_CORK, 0);
+  return sent;
+}
+
+template <class Client>
+bool SendThread::SendEachPiece(Client& client, const std::string& text) {
   const std::size_t total = text.size();
   for (std::size_t sent = 0; sent < total;) {
     const std::size_t n = std::min(kPieceSize, total - sent);

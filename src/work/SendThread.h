@@ -68,6 +68,8 @@ class SendThread {
   // Sends one prepared text in pieces with progress; false at the first piece refused.
   template <class Client>
   bool SendPieces(Client& client, const std::string& text);
+  template <class Client>
+  bool SendEachPiece(Client& client, const std::string& text);
   void Finish(SendQueueEntry& entry, bool sent);
   void Status(std::string text);
   void Progress(int percent);
