@@ -16,6 +16,7 @@
 #include "shell/Session.h"
 #include "shell/SettingsStore.h"
 #include "shell/StartupOptions.h"
+#include "SharedDovecot.h"
 #include "support/DovecotServer.h"
 #include "support/TempDir.h"
 #include "work/MailThread.h"
@@ -24,14 +25,7 @@ namespace {
 
 using testing_support::DovecotServer;
 
-DovecotServer* Server() {
-  static std::unique_ptr<DovecotServer> server = [] {
-    auto s = std::make_unique<DovecotServer>();
-    if (!s->Start()) s.reset();
-    return s;
-  }();
-  return server.get();
-}
+DovecotServer* Server() { return bench_support::SharedDovecot(); }
 
 std::string Message(std::size_t size, int number) {
   std::string text = "From: sender@example.org\r\nTo: ostrtest@example.org\r\nSubject: message " +
