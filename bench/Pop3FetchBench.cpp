@@ -12,20 +12,14 @@
 #include <vector>
 
 #include "net/Pop3Client.h"
+#include "SharedDovecot.h"
 #include "support/DovecotServer.h"
 
 namespace {
 
 using testing_support::DovecotServer;
 
-DovecotServer* Server() {
-  static std::unique_ptr<DovecotServer> server = [] {
-    auto s = std::make_unique<DovecotServer>();
-    if (!s->Start()) s.reset();
-    return s;
-  }();
-  return server.get();
-}
+DovecotServer* Server() { return bench_support::SharedDovecot(); }
 
 std::string Message(std::size_t size, int number) {
   std::string text = "From: sender@example.org\r\nSubject: message " + std::to_string(number) + "\r\n\r\n";

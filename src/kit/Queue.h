@@ -27,6 +27,13 @@ class tQueue {
     return true;
   }
 
+  // The first item, left in the queue; null when empty. The pointer stays valid for as long as only
+  // the caller's thread removes items (the worker thread that owns the head of its queue).
+  T* First() const {
+    std::lock_guard lock(m_lock);
+    return m_items.empty() ? nullptr : m_items.front().get();
+  }
+
   std::unique_ptr<T> Pop() {
     std::lock_guard lock(m_lock);
     if (m_items.empty()) return nullptr;

@@ -1,0 +1,107 @@
+// Fetching from a local Dovecot into a real store through the retrieval thread's check: every
+// message saved and flushed (file and directory), indexed durably, announced. The virtual clock
+// makes the store's one-name-per-second rule cost nothing. Leave-on-server mode, so the same
+// mailbox serves every repetition.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kit/Clock.h"
+#include "kit/DialogService.h"
+#include "kit/Window.h"
+#include "shell/Session.h"
+#include "shell/SettingsStore.h"
+#include "shell/StartupOptions.h"
+#include "SharedDovecot.h"
+#include "support/DovecotServer.h"
+#include "support/TempDir.h"
+#include "work/MailThread.h"
+
+namespace {
+
+using testing_support::DovecotServer;
+
+DovecotServer* Server() { return bench_support::SharedDovecot(); }
+
+std::string Message(std::size_t size, int number) {
+  std::string text = "From: sender@example.org\r\nTo: ostrtest@example.org\r\nSubject: message " +
+                     std::to_string(number) + "\r\nDate: Tue, 14 Nov 2023 10:00:00 +0000\r\n\r\n";
+  for (int line = 0; text.size() < size; ++line)
+    text += line % 40 == 0 ? ".a stuffed line\r\n" : "line " + std::to_string(line) + " of a message body text\r\n";
+  return text;
+}
+
+class SilentDialogs final : public kit::DialogService {
+ public:
+  int MessageBox(const kit::MessageBoxRequest&) override { return kit::MBID_OK; }
+  void Alarm(kit::AlarmType) override {}
+};
+
+// 0: all of `size`; 1: mixed sizes from 2 KB to 200 KB.
+void Fill(int count, std::size_t size, bool mixed) {
+  static std::tuple<int, std::size_t, bool> filled{0, 0, false};
+  if (filled == std::make_tuple(count, size, mixed)) return;
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::size_t> sizes(2048, 200 * 1024);
+  std::vector<std::string> messages;
+  for (int i = 0; i < count; ++i) messages.push_back(Message(mixed ? sizes(random) : size, i));
+  Server()->Fill(messages);
+  filled = {count, size, mixed};
+}
+
+void FetchIntoStore(benchmark::State& state) {
+  if (!Server()) {
+    state.SkipWithError("Dovecot cannot run here (needs root and dovecot-pop3d)");
+    return;
+  }
+  const int count = static_cast<int>(state.range(0));
+  Fill(count, static_cast<std::size_t>(state.range(1)), state.range(2) != 0);
+  SilentDialogs dialogs;
+  kit::SetDialogService(&dialogs);
+  testing_support::TempDir dir;
+  auto& s = shell::CurrentSettings();
+  s = shell::UserSettings::Defaults();
+  s.readVia = 1;
+  s.removeFromServer = 0;
+  shell::SetField(s.popHost, "127.0.0.1");
+  shell::SetField(s.popUserName, DovecotServer::kUser);
+  shell::SetField(s.popPassword, DovecotServer::kPassword);
+  shell::CurrentOptions().userProfileFile = dir / "mail.cfg";
+  net::Pop3Options pop3;
+  pop3.configuredPort = Server()->Port();
+  pop3.fallbackPorts.clear();
+  kit::VirtualClock clock(1'700'000'000);
+  kit::WindowRef none;
+  work::MailThread thread(dir / "mail/ostr.ndx", {none, none, none},
+                          work::MailThread::Options{&clock, pop3, {}, false});
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(dir / "mail");
+    shell::WritePopCounter(dir / "mail.cfg", 0);
+    state.ResumeTiming();
+    thread.SetCountdown(-1);
+    thread.Polling();
+  }
+  if (shell::ReadPopCounter(dir / "mail.cfg") != count) state.SkipWithError("not every message was fetched");
+  kit::SetDialogService(nullptr);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+// Count, size, mixed: 1,000 of 2 KB; 1,000 of 2 KB to 200 KB; 100 of 1 MB.
+BENCHMARK(FetchIntoStore)
+    ->Args({1000, 2048, 0})
+    ->Args({1000, 0, 1})
+    ->Args({100, 1 << 20, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,401 @@
+#include "work/MailThread.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "kit/AtomicFile.h"
+#include "kit/DialogService.h"
+#include "kit/Trace.h"
+#include "shell/Session.h"
+#include "shell/SettingsStore.h"
+#include "shell/StartupOptions.h"
+#include "shell/WindowMessages.h"
+#include "store/LineAppend.h"
+#include "store/MailEntry.h"
+#include "store/MessageFileName.h"
+#include "store/TimeFormat.h"
+#include "work/NewFileList.h"
+#include "work/Pop3Session.h"
+#include "work/ReceivedMessage.h"
+#include "work/StartDate.h"
+#include "work/StatusPost.h"
+
+namespace work {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kRetrAttempts = 21;
+constexpr int kOpenRetries = 120;
+constexpr std::size_t kImportBlock = 2048;
+// "POP3Count" is written before each message so that an interrupted check resumes there. A full
+// durable profile rewrite per message would cost more than the message itself; the counter only
+// ever lags behind (a lost write means a message fetched twice, never one skipped), so during a
+// check it is written at most once a second and always at the end.
+constexpr std::int64_t kCounterWriteSpacingMs = 1000;
+
+std::string TimeText(kit::Clock& clock) {
+  const std::time_t now = clock.Now();
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%H:%M:%S", &tm);
+  return text;
+}
+
+// Reads a whole file in blocks. False on a read error.
+bool ReadAllFrom(int fd, std::string& text) {
+  char block[kImportBlock];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    text.append(block, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+MailThread::MailThread(std::string indexPath, Windows windows, Options options)
+    : m_windows(std::move(windows)), m_options(std::move(options)), m_indexPath(std::move(indexPath)) {
+  if (m_options.startThread)
+    m_thread = std::make_unique<bThread>("MailThread", [this] {
+      TraceLine("MT::Start\n");
+      Exec();
+    });
+}
+
+MailThread::~MailThread() {
+  m_stop = true;
+  m_thread.reset();
+}
+
+kit::Clock& MailThread::Clock() const { return m_options.clock ? *m_options.clock : kit::DefaultClock(); }
+
+void MailThread::SetIndexPath(std::string path) {
+  std::lock_guard lock(m_pathLock);
+  m_indexPath = std::move(path);
+}
+
+std::string MailThread::IndexPath() const {
+  std::lock_guard lock(m_pathLock);
+  return m_indexPath;
+}
+
+void MailThread::Status(std::string text) { PostStatus(m_windows.main, shell::UM_MAILSTATUS, std::move(text)); }
+
+void MailThread::Progress(std::int32_t value) { m_windows.main.Post(shell::UM_MAILPROGRESS, value); }
+
+void MailThread::Exec() {
+  auto& settings = shell::CurrentSettings();
+  m_countdown = settings.checkInterval * 60000;
+  TraceLine("MT::Exec\n");
+  int clockCounter = 0;
+  while (!m_stop) {
+    if (const std::int32_t purge = m_purgeCount; purge > 0) {
+      Purge(purge);
+      m_purgeCount = 0;
+      m_countdown = 0;
+    }
+    if (m_countdown <= 0) {
+      if (settings.autoCheck || m_countdown == -1) Polling();
+      if (settings.sendFailed) {
+        settings.sendFailed = 0;
+        m_windows.main.Post(shell::UM_RETRYSEND);
+      }
+      if (settings.checkInterval == 0) settings.checkInterval = 1;
+      m_countdown = settings.checkInterval * 60000;
+      clockCounter = 0;
+    }
+    if (clockCounter > 0) {
+      --clockCounter;
+    } else {
+      if (m_backgroundCount == -1 && m_windows.main.Alive()) m_windows.main.Post(shell::UM_CLOCK);
+      clockCounter = 20000 / m_tick;
+    }
+    m_countdown -= m_tick;
+    Clock().Sleep(std::chrono::milliseconds(m_tick));
+  }
+}
+
+void MailThread::WriteCounter(const std::string& profile, std::int32_t value, bool force) {
+  const std::int64_t now = Clock().Milliseconds();
+  if (!force && now - m_counterWritten < kCounterWriteSpacingMs) return;
+  shell::WritePopCounter(profile, value);
+  m_counterWritten = now;
+}
+
+void MailThread::Polling() {
+  TraceLine("MT::Polling!\n");
+  auto& settings = shell::CurrentSettings();
+  const bool remove = settings.removeFromServer == 1;
+  const std::int32_t countdown = m_countdown;
+  if (countdown > 0 || (!shell::automaticWork && countdown != -1)) return;
+  const std::string profile = shell::CurrentOptions().userProfileFile;
+
+  int result = 0;
+  if (settings.readVia == 1) {
+    const std::string host = shell::FieldText(settings.popHost);
+    {
+      SemaphoreHold network(m_networkLock);
+      Status("Checking for new mail ...");
+      m_nextIndex = shell::ReadPopCounter(profile) + 1;
+      result = RetrievePop3(host, shell::FieldText(settings.popUserName), shell::EffectivePopPassword(settings),
+                            m_nextIndex, remove);
+    }
+    if (result >= 0) {
+      if (remove) {
+        WriteCounter(profile, 0, true);
+        m_nextIndex = 1;
+      } else if (m_serverCount + 1 < m_nextIndex) {
+        m_windows.main.Post(shell::UM_COUNTMISMATCH, m_serverCount, m_nextIndex);
+        return;
+      }
+    } else {
+      if (remove) WriteCounter(profile, 0, true);
+      Status(net::Pop3Client::StageErrorText(result, host));
+    }
+  } else {
+    auto stamp = shell::ReadSmtpDate(profile);
+    std::optional<Centiseconds> start = stamp ? DecodeStartDate(*stamp) : std::nullopt;
+    TraceLine("INI start date: %s\n", start ? StartDateText(*start).c_str() : "(none)");
+    if (!start) {
+      start = static_cast<Centiseconds>(Clock().Now()) * 100;
+      shell::WriteSmtpDate(profile, EncodeStartDate(*start));
+      TraceLine("RESET start date: %s\n", StartDateText(*start).c_str());
+    }
+    NewFileList files(shell::FieldText(settings.localMailPath), "*", *start);
+    files.RemoveMatching("*.ndx");
+    result = ImportLocal(files, remove);
+    if (result > 0 && !remove && m_importedThrough > *start) {
+      shell::WriteSmtpDate(profile, EncodeStartDate(m_importedThrough));
+      TraceLine("New start date: %s\n", StartDateText(m_importedThrough).c_str());
+    }
+  }
+
+  if (result >= 0 && m_windows.main.Alive()) {
+    const std::string count = result == 0   ? std::string("No new messages")
+                              : result == 1 ? std::string("1 new message")
+                                            : Format("%d new messages", result);
+    const std::time_t now = Clock().Now();
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    Status(Format("Mail checked at %s (%s)", store::FormatTime(store::LocalTimeFormat(), tm).c_str(), count.c_str()));
+  }
+  if (result > 0) {
+    if (m_backgroundCount != -1) m_backgroundCount += result;
+    kit::Dialogs().Alarm(kit::WA_NOTE);
+  } else if (m_backgroundCount > 0 && settings.backgroundBeep) {
+    kit::Dialogs().Alarm(kit::WA_NOTE);
+  }
+  if (m_backgroundCount > 0) m_windows.main.Post(shell::UM_NEWMAILCOUNT, m_backgroundCount);
+}
+
+int MailThread::AppendToInbox(const std::string& indexPath, const std::string& record) {
+  return store::AppendLineDurably(indexPath, record) == 0 ? 1 : -1;
+}
+
+int MailThread::RetrievePop3(const std::string& host, const std::string& user, const std::string& password,
+                             std::int32_t start, bool remove) {
+  const std::string profile = shell::CurrentOptions().userProfileFile;
+  const std::string indexPath = IndexPath();
+  int code = 0;
+  auto client = OpenPop3(host, user, password, m_options.pop3, m_options.clock, code);
+  if (code != 0) return code;
+  m_client = client.get();
+  client->SetProgress([this](std::int32_t value) {
+    if (value == 0) {
+      Progress(0);
+      m_fullSize = m_client->AnnouncedSize();
+      m_sum = 0;
+    } else if (value == -1) {
+      Progress(-1);
+    } else {
+      if (m_fullSize == 0) m_fullSize = 3000;
+      m_sum += value;
+      Progress(static_cast<std::int32_t>(static_cast<std::int64_t>(m_sum) * 100 / m_fullSize));
+    }
+    TraceLine("\n**Pop progress: bytes=%d, sum=%d, size=%d (%s)\n", value, m_sum, m_fullSize, TimeText(Clock()).c_str());
+  });
+
+  const int count = client->Stat();
+  if (count < 0) {
+    // A server that cannot say how many messages it holds is not talked to further.
+    m_client = nullptr;
+    return net::Pop3Client::kNotConnected;
+  }
+  m_serverCount = count;
+  std::string listing;
+  if (count > 0) listing = client->Uidl().value_or("");
+  const std::string uidFile = store::ReplaceExtension(indexPath, "uid");
+  if (::access(uidFile.c_str(), F_OK) == 0) kit::WriteFileAtomically(uidFile, listing);
+
+  // The counter never passes a message that is neither stored nor given up as unfetchable: one
+  // that could not be saved stays on the server and is tried again at the next check (and a
+  // remove-mode check never deletes it as "read earlier").
+  std::int32_t firstUnsaved = count + 1;
+  std::int32_t handledThrough = start - 1;
+  std::int32_t lastWritten = start - 1;  // the value meant for "POP3Count" before the last message
+  int fetched = 0;
+  bool folderChanged = false;
+  m_counterWritten = Clock().Milliseconds() - kCounterWriteSpacingMs;
+  for (std::int32_t i = start; i <= count && !m_stop; ++i) {
+    if (!client->Connected()) break;  // dropped mid-check: the rest waits for the next check
+    lastWritten = std::min(i - 1, firstUnsaved - 1);
+    WriteCounter(profile, lastWritten, false);
+    Status(Format("Retrieving message #%d of %d ...", i, count));
+    std::optional<std::string> text;
+    for (int attempt = 1; attempt <= kRetrAttempts; ++attempt) {
+      text = client->Retr(i);
+      if (text && client->TransferComplete()) break;
+      text.reset();  // a cut-off transfer is never stored as if it were the message
+      if (!client->Connected() || attempt == kRetrAttempts) break;
+      Clock().Sleep(1000ms);
+    }
+    TraceLine("\nMessage #%d: %p (%s)\n", i, text ? static_cast<const void*>(text->data()) : nullptr,
+              TimeText(Clock()).c_str());
+    if (!text) {
+      if (!client->Connected()) break;
+      kit::Dialogs().Alarm(kit::WA_WARNING);
+      Status(Format("Error fetching #%d - skipped", i));
+      Clock().Sleep(3000ms);
+      handledThrough = i;
+      continue;
+    }
+    ++fetched;
+    std::string path, record;
+    const SaveResult saved = SaveReceivedMessage(*text, indexPath, path, record, Clock());
+    if (saved != SaveResult::Saved) {
+      kit::Dialogs().Alarm(kit::WA_WARNING);
+      Status(saved == SaveResult::NotCreated ? Format("Error saving #%d - leaving on server", i)
+                                             : Format("Error writing #%d (disk full?) - leaving on server", i));
+      Clock().Sleep(3000ms);
+      firstUnsaved = std::min(firstUnsaved, i);
+      handledThrough = i;
+      continue;
+    }
+    const int filtered = m_options.filters ? m_options.filters(*text, record, path) : AppendToInbox(indexPath, record);
+    if (filtered < 0) {
+      // Without its index line the file would only come back as a duplicate at the next rebuild.
+      ::unlink(path.c_str());
+      kit::Dialogs().Alarm(kit::WA_WARNING);
+      Status(Format("Error indexing #%d - leaving on server", i));
+      Clock().Sleep(3000ms);
+      firstUnsaved = std::min(firstUnsaved, i);
+      handledThrough = i;
+      continue;
+    }
+    if (filtered == 0) {
+      folderChanged = true;
+    } else if (m_windows.inbox.Alive()) {
+      m_windows.inbox.Post(shell::UM_ADDINDEXENTRY, 0, 0, kit::MakePayload(store::ParseIndexLine(record, 0)));
+    }
+    text.reset();
+    // Only now, with the file and its index line on disk, may the server forget the message.
+    if (remove) client->Dele(i);
+    TraceLine("\nDone!! (%s)\n", TimeText(Clock()).c_str());
+    handledThrough = i;
+  }
+  if (remove && client->Connected())
+    for (std::int32_t i = 1; i < start && i < firstUnsaved; ++i) client->Dele(i);
+
+  client->SetProgress(nullptr);
+  client->Quit();
+  m_client = nullptr;
+  // Leave-on-server mode: after a check that fetched anything the counter moves past every message
+  // handled (to the server count when all went well); otherwise it stays where the last message
+  // left it. The writes during the loop may have been spared: this one always happens.
+  if (!remove && handledThrough >= start)
+    WriteCounter(profile, fetched > 0 ? std::min(handledThrough, firstUnsaved - 1) : lastWritten, true);
+  if (folderChanged) m_windows.folders.Post(shell::UM_FOLDERSCHANGED);
+  return static_cast<std::int16_t>(fetched);
+}
+
+int MailThread::ImportLocal(const NewFileList& files, bool remove) {
+  auto& settings = shell::CurrentSettings();
+  std::string mailPath = shell::FieldText(settings.localMailPath);
+  while (mailPath.size() > 1 && mailPath.back() == '/') mailPath.pop_back();
+  const std::string inboxIndex = shell::InboxIndexPath(settings);
+  const int total = static_cast<int>(files.Count());
+  m_importedThrough = 0;
+  bool failed = false;
+  int number = 0;
+  for (const auto& file : files.Files()) {
+    ++number;
+    Status(Format("Importing message #%d of %d ...", number, total));
+    const std::string source = mailPath + "/" + file.name;
+
+    // The delivery agent holds an exclusive lock on a file while it writes it; a file that is
+    // still locked (or still empty) after a minute is passed over and stays in place.
+    std::string text;
+    bool read = false;
+    for (int retry = 0; retry <= kOpenRetries && !read; ++retry) {
+      if (retry > 0) Clock().Sleep(500ms);
+      const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) break;
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        text.clear();
+        read = ReadAllFrom(fd, text) && !text.empty();
+        if (!read && !text.empty()) retry = kOpenRetries;  // a read error is not waited out
+      } else if (errno != EWOULDBLOCK) {
+        retry = kOpenRetries;
+      }
+      ::close(fd);
+    }
+    if (!read) continue;
+
+    std::string path, record;
+    const SaveResult saved = SaveReceivedMessage(text, inboxIndex, path, record, Clock());
+    int indexed = 0;
+    if (saved == SaveResult::Saved) {
+      indexed = AppendToInbox(inboxIndex, record);
+      if (indexed < 0) ::unlink(path.c_str());
+    }
+    if (saved != SaveResult::Saved || indexed < 0) {
+      kit::Dialogs().Alarm(kit::WA_WARNING);
+      Status(saved == SaveResult::NotCreated   ? Format("Error saving #%d - leaving on server", number)
+             : saved == SaveResult::NotWritten ? Format("Error writing #%d (disk full?) - leaving on server", number)
+                                               : Format("Error indexing #%d - leaving on server", number));
+      Clock().Sleep(3000ms);
+      failed = true;
+      continue;
+    }
+    if (!failed) m_importedThrough = file.modified;
+    if (m_windows.inbox.Alive())
+      m_windows.inbox.Post(shell::UM_ADDINDEXENTRY, 0, 0, kit::MakePayload(store::ParseIndexLine(record, 0)));
+    if (remove) {
+      ::unlink(source.c_str());
+      kit::SyncDirectoryOf(source);
+    }
+  }
+  return total;
+}
+
+int MailThread::Purge(std::int32_t count) {
+  SemaphoreHold network(m_networkLock);
+  auto& settings = shell::CurrentSettings();
+  int code = 0;
+  auto client = OpenPop3(shell::FieldText(settings.popHost), shell::FieldText(settings.popUserName),
+                         shell::EffectivePopPassword(settings), m_options.pop3, m_options.clock, code);
+  if (code == 0)
+    for (std::int32_t i = 1; i <= count; ++i) {
+      Status(Format("Purging message #%d of %d ...", i, count));
+      client->Dele(i);
+    }
+  if (client->Connected()) client->Quit();
+  if (code != 0) return code;
+  m_nextIndex = 1;
+  shell::WritePopCounter(shell::CurrentOptions().userProfileFile, 0);
+  return count;
+}
+
+}  // namespace work

@@ -1,0 +1,109 @@
+#pragma once
+// The retrieval thread: every 200 ms it looks whether a check is due, then fetches new messages from
+// the POP3 server or takes in the files the local delivery agent left, stores each in the inbox and
+// announces it. It also purges the server on request, and owns the network lock that makes POP3
+// checks, purges and outgoing messages take turns.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kit/Clock.h"
+#include "kit/MutexSemaphore.h"
+#include "kit/Thread.h"
+#include "kit/Window.h"
+#include "net/Pop3Client.h"
+
+namespace work {
+
+class NewFileList;
+
+class MailThread {
+ public:
+  struct Windows {
+    kit::WindowRef main;     // status texts, progress, clock, counts, mismatch, retry
+    kit::WindowRef inbox;    // UM_ADDINDEXENTRY
+    kit::WindowRef folders;  // UM_FOLDERSCHANGED
+  };
+  // Hands a stored new message to the filters: its text, its index line and its file's path.
+  // Returns -1 when its index line could not be written to the inbox index (the message then stays
+  // on the server), 0 when a filter took it out of the inbox, positive when it stays in the inbox
+  // (its line appended to the inbox index).
+  using FilterStep = std::function<int(const std::string& text, const std::string& record, const std::string& path)>;
+  struct Options {
+    kit::Clock* clock = nullptr;           // null: the program's clock
+    std::optional<net::Pop3Options> pop3;  // unset: the program's POP3 port
+    FilterStep filters;                    // empty: every message stays in the inbox
+    bool startThread = true;               // tests drive Polling and Purge themselves
+  };
+
+  MailThread(std::string indexPath, Windows windows, Options options);
+  ~MailThread();
+  MailThread(const MailThread&) = delete;
+  MailThread& operator=(const MailThread&) = delete;
+
+  // Set by the main window; read by the thread at every tick.
+  void SetIndexPath(std::string path);
+  void SetNextIndex(std::int32_t count) { m_nextIndex = count + 1; }
+  void SetBackgroundCount(std::int32_t value) { m_backgroundCount = value; }
+  void SetCountdown(std::int32_t milliseconds) { m_countdown = milliseconds; }
+  void SetPurgeCount(std::int32_t count) { m_purgeCount = count; }
+
+  bMutexSemaphore& NetworkLock() { return m_networkLock; }
+
+  std::int32_t NextIndex() const { return m_nextIndex; }
+  std::int32_t ServerCount() const { return m_serverCount; }
+  std::int32_t Countdown() const { return m_countdown; }
+  std::int32_t BackgroundCount() const { return m_backgroundCount; }
+
+  // One check, as the loop runs it when the countdown has run out.
+  void Polling();
+  // Fetches messages start..server count; the number fetched, or a negative stage code.
+  int RetrievePop3(const std::string& host, const std::string& user, const std::string& password,
+                   std::int32_t start, bool remove);
+  // Takes in the listed files of the mail path; the number of files taken in hand.
+  int ImportLocal(const NewFileList& files, bool remove);
+  // Deletes server messages 1..count; the number deleted, or a negative stage code.
+  int Purge(std::int32_t count);
+
+  // The default filter step: appends the index line to the inbox index, durably.
+  static int AppendToInbox(const std::string& indexPath, const std::string& record);
+
+ private:
+  void Exec();
+  void Status(std::string text);
+  void Progress(std::int32_t value);
+  void WriteCounter(const std::string& profile, std::int32_t value, bool force);
+  std::string IndexPath() const;
+  kit::Clock& Clock() const;
+
+  Windows m_windows;
+  Options m_options;
+  bMutexSemaphore m_networkLock;
+
+  mutable std::mutex m_pathLock;  // the index path is replaced by the window thread after a log-in
+  std::string m_indexPath;
+  std::atomic<std::int32_t> m_purgeCount{0};
+  std::atomic<std::int32_t> m_nextIndex{-1};
+  std::atomic<std::int32_t> m_backgroundCount{-1};
+  std::atomic<std::int32_t> m_serverCount{0};
+  std::int32_t m_tick = 200;
+  std::atomic<std::int32_t> m_countdown{0};
+  std::atomic<bool> m_stop{false};
+
+  // Progress of the message being fetched.
+  std::int32_t m_fullSize = 0;
+  std::int32_t m_sum = 0;
+  net::Pop3Client* m_client = nullptr;
+  // When "POP3Count" was last written during a check (milliseconds of the clock), see WriteCounter.
+  std::int64_t m_counterWritten = 0;
+  // The last write time of the newest file of the last import that was taken in with every file
+  // before it: the start date never moves past a file that could not be stored.
+  std::int64_t m_importedThrough = 0;
+
+  std::unique_ptr<bThread> m_thread;
+};
+
+}  // namespace work

@@ -1,0 +1,18 @@
+#pragma once
+// Opening a POP3 conversation as the retrieval and send threads both need it: connected (the
+// configured port first), greeted and logged in.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kit/Clock.h"
+#include "net/Pop3Client.h"
+
+namespace work {
+
+// `code` becomes 0, or the stage code of the step that failed (the client is returned all the same,
+// so that the caller can end the conversation). Without `options` the program's POP3 port is used.
+std::unique_ptr<net::Pop3Client> OpenPop3(const std::string& host, const std::string& user, const std::string& password,
+                                          const std::optional<net::Pop3Options>& options, kit::Clock* clock, int& code);
+
+}  // namespace work

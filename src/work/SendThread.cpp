@@ -1,0 +1,273 @@
+#include "work/SendThread.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "addressing/AddressBook.h"
+#include "addressing/AddressGroupManager.h"
+#include "addressing/RecipientResolver.h"
+#include "kit/DialogService.h"
+#include "kit/ObjectRegistry.h"
+#include "kit/Trace.h"
+#include "net/SmtpClient.h"
+#include "shell/HostEnvironment.h"
+#include "shell/Session.h"
+#include "shell/StartupOptions.h"
+#include "shell/WindowMessages.h"
+#include "store/HeaderFields.h"
+#include "store/MailMessage.h"
+#include "work/Pop3Session.h"
+#include "work/StatusPost.h"
+#include "work/WireText.h"
+
+namespace work {
+
+namespace {
+
+constexpr std::size_t kPieceSize = 128;
+constexpr const char* kUnsuccessful = "Send Unsuccessful - please try resending later";
+
+std::string MailerLine() { return Format("X-Mailer: Ostrail v%s %s\n\n", kProgramVersion, ""); }
+
+}  // namespace
+
+SendThread::SendThread(bMutexSemaphore& networkLock, Windows windows, Options options)
+    : m_networkLock(networkLock), m_windows(std::move(windows)), m_options(std::move(options)) {
+  if (m_options.startThread) m_thread = std::make_unique<bThread>("SendThread", [this] { Body(); });
+}
+
+SendThread::~SendThread() {
+  m_stop = true;
+  m_gate.Unblock();
+  m_thread.reset();
+}
+
+kit::Clock& SendThread::Clock() const { return m_options.clock ? *m_options.clock : kit::DefaultClock(); }
+
+void SendThread::Status(std::string text) { PostStatus(m_windows.main, shell::UM_SENDSTATUS, std::move(text)); }
+
+void SendThread::Progress(int percent) { m_windows.main.Post(shell::UM_SENDPROGRESS, percent); }
+
+int SendThread::Enqueue(const std::string& fileName, bool keep, const std::string& outboxEntry, Release release) {
+  auto entry = std::make_unique<SendQueueEntry>();
+  entry->fileName = fileName;
+  entry->keep = keep ? 1 : 0;
+  entry->outboxEntry = outboxEntry;
+  const bool added =
+      m_queue.PushUnique(std::move(entry), [](const SendQueueEntry& a, const SendQueueEntry& b) { return a.SameMessage(b); });
+  if (release == Release::Yes) RunPass();
+  return added ? 0 : 1;
+}
+
+void SendThread::RunPass() { m_gate.Open(); }
+
+void SendThread::Body() {
+  Clock().Sleep(std::chrono::milliseconds(500));
+  while (!m_stop) {
+    m_gate.WaitForTurn();
+    if (m_stop) break;
+    Pass();
+    Clock().Sleep(std::chrono::milliseconds(500));
+  }
+}
+
+void SendThread::Pass() {
+  Status("Sending ...");
+  while (m_queue.First() && !m_stop) {
+    if (!ProcessEntry()) break;
+    if (shell::CurrentSettings().sendFailed) break;
+  }
+}
+
+namespace {
+
+// The text goes out in small pieces so that progress can be shown. Sent as they come, each piece
+// after the first waits for the acknowledgement of the one before (Nagle's algorithm meeting the
+// peer's delayed ACK), some 40 ms a message. Corked, the kernel packs the pieces into full segments;
+// uncorking sends the rest at once. Nagle is off so that the terminating point that follows is not
+// held back either.
+void SetTcpOption(net::TcpClient* connection, int option, int value) {
+  if (connection) ::setsockopt(connection->Socket(), IPPROTO_TCP, option, &value, sizeof value);
+}
+
+}  // namespace
+
+template <class Client>
+bool SendThread::SendPieces(Client& client, const std::string& text) {
+  SetTcpOption(client.Connection(), TCP_NODELAY, 1);
+  SetTcpOption(client.Connection(), TCP_CORK, 1);
+  const bool sent = SendEachPiece(client, text);
+  SetTcpOption(client.Connection(), TCP_CORK, 0);
+  return sent;
+}
+
+template <class Client>
+bool SendThread::SendEachPiece(Client& client, const std::string& text) {
+  const std::size_t total = text.size();
+  for (std::size_t sent = 0; sent < total;) {
+    const std::size_t n = std::min(kPieceSize, total - sent);
+    const std::string piece = text.substr(sent, n);
+    if (!client.SendText(piece.c_str())) return false;
+    sent += n;
+    Progress(static_cast<int>(sent * 100 / total));
+  }
+  return true;
+}
+
+bool SendThread::SendViaPop3(const store::MailMessage& message) {
+  auto& settings = shell::CurrentSettings();
+  const std::string host = shell::FieldText(settings.popHost);
+  Status(Format("Connecting to %s (%s) ...", host.c_str(), "POP Server"));
+  int code = 0;
+  auto client = OpenPop3(host, shell::FieldText(settings.popUserName), shell::EffectivePopPassword(settings),
+                         m_options.pop3, m_options.clock, code);
+  if (code == 0 && !client->XtndXmit(nullptr, net::Pop3Client::XmitEnd::Open)) {
+    code = net::Pop3Client::kXmitRefused;
+  } else if (code == 0) {
+    const std::string text = PrepareWireText(message.header + MailerLine() + message.body);
+    Status("Sending message ...");
+    if (SendPieces(*client, text)) {
+      Progress(100);
+      Status("Sending close ...");
+      if (!client->EndXmit()) code = -5;
+    } else {
+      code = -6;
+    }
+  }
+  if (client->Connected()) {
+    Status("Sending quit ...");
+    client->Quit();
+  }
+  Progress(-1);
+  if (code != 0) {
+    settings.sendFailed = 1;
+    std::string text = net::Pop3Client::StageErrorText(code, host);
+    Status(text.empty() ? kUnsuccessful : text);
+    kit::Dialogs().Alarm(kit::WA_ERROR);
+    return false;
+  }
+  Status("Send Successful!");
+  return true;
+}
+
+bool SendThread::SendViaSmtp(store::MailMessage& message) {
+  auto& settings = shell::CurrentSettings();
+  const std::string host = shell::FieldText(settings.smtpHost);
+  Status(Format("Connecting to %s (%s) ...", host.c_str(), "SMTP Host"));
+  std::string helo = shell::HostEnvironment::Read().hostName.value_or("");
+  if (helo.empty()) helo = host;
+  net::ClientOptions options = m_options.smtp;
+  if (!options.clock) options.clock = m_options.clock;
+  net::SmtpClient client(host, helo, options);
+  if (!client.Connected()) {
+    Progress(-1);
+    Status(Format("SMTP service unavailable: %s", host.c_str()));
+    if (!m_unavailableReported.exchange(1)) kit::Dialogs().Alarm(kit::WA_ERROR);
+    settings.sendFailed = 1;
+    return false;
+  }
+  m_unavailableReported = 0;
+
+  const std::string bcc = store::TakeBccField(message);
+  const std::string from = shell::FieldText(settings.fromAddress);
+  auto rcpt = [&client](const std::string& recipient) { client.RcptTo(recipient); };
+  auto progress = [this](const std::string& text) { Status(text); };
+
+  auto transaction = [&](const std::string& text) {
+    Status("Sending message ...");
+    if (!client.Data()) return false;
+    if (!SendPieces(client, PrepareWireText(text))) return false;
+    Progress(100);
+    Status("Sending close ...");
+    return client.EndData();
+  };
+
+  Status(Format("Sending from %s ...", from.c_str()));
+  client.MailFrom(from);
+  std::string to, cc;
+  store::GetHeaderValue(message, "To", to);
+  Status(Format("Sending to %s ...", to.c_str()));
+  addressing::ResolveRecipients(to, rcpt, progress);
+  store::GetHeaderValue(message, "Cc", cc);
+  if (!cc.empty()) {
+    Status(Format("Sending cc's to %s ...", cc.c_str()));
+    addressing::ResolveRecipients(cc, rcpt, progress);
+  }
+  TraceLine("Sendthread ...\n");
+  bool ok = transaction(message.header + MailerLine() + message.body);
+
+  if (ok && !bcc.empty()) {
+    Status(Format("Sending from %s ...", from.c_str()));
+    client.MailFrom(from);
+    Status(Format("Sending blind cc's to %s ...", bcc.c_str()));
+    addressing::ResolveRecipients(bcc, rcpt, progress);
+    ok = transaction(message.header + Format("Bcc: %s\n", bcc.c_str()) + MailerLine() + message.body);
+  }
+
+  Status("Sending quit ...");
+  client.Quit();
+  Progress(-1);
+  if (ok) {
+    Status("Send Successful!");
+  } else {
+    Status(kUnsuccessful);
+    kit::Dialogs().Alarm(kit::WA_ERROR);
+  }
+  return ok;
+}
+
+bool SendThread::ProcessEntry() {
+  if (!shell::automaticWork) return false;
+  SendQueueEntry* entry = m_queue.First();
+  if (!entry) return false;
+  if (entry->fileName.empty()) {
+    // Nothing to send: dropped, or it would stop every later pass at the head of the queue.
+    m_queue.RemoveIf([entry](const SendQueueEntry& e) { return &e == entry; });
+    return true;
+  }
+
+  auto& registry = kit::ObjectRegistry::Instance();
+  if (auto* book = registry.GetObject<addressing::AddressBook>(addressing::kAddressBookObject))
+    book->ClearExpansionMarks();
+  if (auto* groups = registry.GetObject<addressing::AddressGroupManager>(addressing::kAddressGroupManagerObject))
+    groups->ClearExpansionMarks();
+
+  store::MailMessage message = store::MailMessage::FromFile(entry->fileName);
+  Progress(0);
+  bool sent = false;
+  {
+    SemaphoreHold network(m_networkLock);
+    if (message.header.empty() && message.body.empty()) {
+      // The file is gone or unreadable: an empty message is never sent in its place.
+      Status(kUnsuccessful);
+      kit::Dialogs().Alarm(kit::WA_ERROR);
+    } else if (shell::CurrentSettings().deliverVia == 1) {
+      sent = SendViaPop3(message);
+    } else {
+      sent = SendViaSmtp(message);
+    }
+    if (sent && !entry->outboxEntry.empty()) {
+      // The outbox view marks its entry (found by name) sent, unless it is marked already or gone.
+      m_windows.outbox.Post(shell::UM_ENTRYSENT, 0, entry->keep ? 0 : 1, kit::MakePayload(entry->outboxEntry));
+    }
+  }
+  Finish(*entry, sent);
+  return true;
+}
+
+void SendThread::Finish(SendQueueEntry& entry, bool sent) {
+  if (!sent && shell::CurrentSettings().sendFailed) return;  // stays at the head for the next pass
+  auto owned = m_queue.RemoveIf([&entry](const SendQueueEntry& e) { return &e == &entry; });
+  if (!owned || owned->keep) return;
+  if (sent) {
+    ::unlink(owned->fileName.c_str());
+  } else {
+    m_windows.main.Post(shell::UM_NOSAVEFAILED);
+  }
+}
+
+}  // namespace work

@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "kit/AtomicFile.h"
+#include "kit/Clock.h"
+#include "kit/Directory.h"
+#include "net/Service.h"
+#include "shell/Session.h"
+#include "shell/SettingsStore.h"
+#include "shell/StartupOptions.h"
+#include "shell/WindowMessages.h"
+#include "store/MailEntry.h"
+#include "PostedMessages.h"
+#include "support/RecordingWindow.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedServer.h"
+#include "support/SmallTmpfs.h"
+#include "support/TempDir.h"
+#include "work/FileNamePattern.h"
+#include "work/MailThread.h"
+#include "work/NewFileList.h"
+#include "work/StartDate.h"
+
+namespace {
+
+using S = testing_support::ScriptedServer;
+using testing_support::RecordingWindow;
+using testing_support::ScriptedServer;
+using testing_support::TempDir;
+using work::MailThread;
+using namespace std::chrono_literals;
+using work_testing::Contains;
+using work_testing::Texts;
+
+const kit::PostedMessage* Find(const std::vector<kit::PostedMessage>& messages, int id) {
+  for (const auto& m : messages)
+    if (m.id == id) return &m;
+  return nullptr;
+}
+
+std::string Mail(int n) { return "From: x@y.test\r\nSubject: message " + std::to_string(n) + "\r\n\r\nbody\r\n"; }
+
+std::vector<S::Step> Session(int onServer, std::vector<S::Step> rest) {
+  std::string listing;
+  for (int i = 1; i <= onServer; ++i) listing += std::to_string(i) + " uid" + std::to_string(i) + "\r\n";
+  std::vector<S::Step> steps{S::Send("+OK ready\r\n"), S::Expect("USER ann"), S::Send("+OK\r\n"),
+                             S::Expect("PASS pw"),     S::Send("+OK in\r\n"), S::Expect("STAT"),
+                             S::Send("+OK " + std::to_string(onServer) + " 100\r\n")};
+  if (onServer > 0) {
+    steps.push_back(S::Expect("UIDL"));
+    steps.push_back(S::Send("+OK\r\n" + listing + ".\r\n"));
+  }
+  steps.insert(steps.end(), rest.begin(), rest.end());
+  return steps;
+}
+
+std::vector<S::Step> Retr(int n) { return {S::Expect("RETR " + std::to_string(n)), S::Send("+OK\r\n" + Mail(n) + ".\r\n")}; }
+std::vector<S::Step> Dele(int n) { return {S::Expect("DELE " + std::to_string(n)), S::Send("+OK\r\n")}; }
+std::vector<S::Step> Quit() { return {S::Expect("QUIT"), S::Send("+OK bye\r\n")}; }
+
+std::vector<S::Step> Join(std::initializer_list<std::vector<S::Step>> parts) {
+  std::vector<S::Step> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+class MailThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto& s = shell::CurrentSettings();
+    s = shell::UserSettings::Defaults();
+    s.readVia = 1;
+    shell::SetField(s.popHost, "127.0.0.1");
+    shell::SetField(s.popUserName, "ann");
+    shell::SetField(s.popPassword, "pw");
+    shell::SetField(s.userDirectory, m_dir / "mail");
+    shell::SetField(s.indexFileName, "ostr.ndx");
+    shell::SetField(s.localMailPath, m_dir / "drop");
+    s.removeFromServer = 0;
+    s.sendFailed = 0;
+    shell::automaticWork = true;
+    shell::CurrentOptions().userProfileFile = m_dir / "mail.cfg";
+  }
+
+  std::unique_ptr<MailThread> MakeThread(std::uint16_t port, MailThread::FilterStep filters = {}) {
+    net::Pop3Options pop3;
+    pop3.timeout = 5s;
+    pop3.lookupService = [port](const std::string& name, const std::string&) {
+      return net::Service::Known(name, htons(port));
+    };
+    pop3.configuredPort = port;
+    pop3.fallbackPorts.clear();
+    MailThread::Options options;
+    options.clock = &m_clock;
+    options.pop3 = pop3;
+    options.filters = std::move(filters);
+    options.startThread = false;
+    auto thread = std::make_unique<MailThread>(IndexPath(), MailThread::Windows{m_main.Ref(), m_inbox.Ref(), m_folders.Ref()},
+                                               options);
+    thread->SetCountdown(-1);
+    return thread;
+  }
+  std::string IndexPath() const { return m_dir / "mail/ostr.ndx"; }
+  std::vector<std::string> StoredMessages() const {
+    std::vector<std::string> names;
+    for (const auto& n : kit::ListDirectory(m_dir / "mail"))
+      if (n.size() > 4 && n.substr(n.size() - 4) == ".RCV") names.push_back(m_dir.Read("mail/" + n));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  int IndexLines() const {
+    if (!m_dir.Exists("mail/ostr.ndx")) return 0;
+    const std::string index = m_dir.Read("mail/ostr.ndx");
+    return static_cast<int>(std::count(index.begin(), index.end(), '\n'));
+  }
+  std::int32_t Counter() const { return shell::ReadPopCounter(m_dir / "mail.cfg"); }
+  void SetCounter(std::int32_t n) { shell::WritePopCounter(m_dir / "mail.cfg", n); }
+
+  TempDir m_dir;
+  kit::VirtualClock m_clock{1'700'000'000};
+  RecordingWindow m_main, m_inbox, m_folders;
+  testing_support::ScriptedDialogs m_dialogs;
+};
+
+TEST_F(MailThreadTest, LeaveOnServerFetchesPastTheCounterAndMovesItToTheServerCount) {
+  SetCounter(5);
+  ScriptedServer server(Session(7, Join({Retr(6), Retr(7), Quit()})));
+  auto thread = MakeThread(server.Port());
+  thread->Polling();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(Counter(), 7);
+  EXPECT_EQ(StoredMessages(), (std::vector<std::string>{Mail(6), Mail(7)}));
+  EXPECT_EQ(IndexLines(), 2);
+  auto inbox = m_inbox.Take();
+  ASSERT_EQ(inbox.size(), 2u);
+  auto* entry = inbox[1].PayloadAs<std::unique_ptr<store::MailEntry>>();
+  ASSERT_TRUE(entry && *entry);
+  EXPECT_EQ((*entry)->subject(), "message 7");
+  auto texts = Texts(m_main.Take(), shell::UM_MAILSTATUS);
+  EXPECT_TRUE(Contains(texts, "Retrieving message #6 of 7 ..."));
+  ASSERT_FALSE(texts.empty());
+  EXPECT_NE(texts.back().find("(2 new messages)"), std::string::npos) << texts.back();
+  EXPECT_EQ(m_dialogs.Alarms(), std::vector<kit::AlarmType>{kit::WA_NOTE});
+}
+
+TEST_F(MailThreadTest, FewerMessagesThanTheCounterExpectsAsksAboutTheCounter) {
+  SetCounter(5);
+  ScriptedServer server(Session(3, Quit()));
+  auto thread = MakeThread(server.Port());
+  thread->Polling();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  auto main = m_main.Take();
+  auto* mismatch = Find(main, shell::UM_COUNTMISMATCH);
+  ASSERT_NE(mismatch, nullptr);
+  EXPECT_EQ(mismatch->mp1, 3);
+  EXPECT_EQ(mismatch->mp2, 6);
+  EXPECT_EQ(Counter(), 5);
+  for (const auto& t : Texts(main, shell::UM_MAILSTATUS)) EXPECT_EQ(t.find("Mail checked"), std::string::npos);
+}
+
+TEST_F(MailThreadTest, RemoveModeDeletesWhatItStoredAndWhatEarlierChecksRead) {
+  shell::CurrentSettings().removeFromServer = 1;
+  SetCounter(5);
+  ScriptedServer server(
+      Session(7, Join({Retr(6), Dele(6), Retr(7), Dele(7), Dele(1), Dele(2), Dele(3), Dele(4), Dele(5), Quit()})));
+  auto thread = MakeThread(server.Port());
+  thread->Polling();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(Counter(), 0);
+  EXPECT_EQ(thread->NextIndex(), 1);
+  EXPECT_EQ(StoredMessages().size(), 2u);
+}
+
+TEST_F(MailThreadTest, MessageRefusedTwentyOneTimesIsSkippedAndTheCheckGoesOn) {
+  SetCounter(3);
+  std::vector<S::Step> refusals;
+  for (int i = 0; i < 21; ++i) {
+    refusals.push_back(S::Expect("RETR 4"));
+    refusals.push_back(S::Send("-ERR busy\r\n"));
+  }
+  ScriptedServer server(Session(5, Join({refusals, Retr(5), Quit()})));
+  auto thread = MakeThread(server.Port());
+  const auto before = m_clock.Milliseconds();
+  thread->Polling();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(m_clock.Milliseconds() - before, 20 * 1000 + 3000);  // the pauses, in no real time
+  EXPECT_TRUE(Contains(Texts(m_main.Take(), shell::UM_MAILSTATUS), "Error fetching #4 - skipped"));
+  EXPECT_EQ(m_dialogs.Alarms(), (std::vector<kit::AlarmType>{kit::WA_WARNING, kit::WA_NOTE}));
+  EXPECT_EQ(StoredMessages(), std::vector<std::string>{Mail(5)});
+  EXPECT_EQ(Counter(), 5);
+}
+
+TEST_F(MailThreadTest, MessageThatCannotBeIndexedStaysOnTheServerAndIsTriedAgain) {
+  shell::CurrentSettings().removeFromServer = 1;
+  ScriptedServer server(Session(2, Join({Retr(1), Retr(2), Dele(2), Quit()})));
+  int calls = 0;
+  auto thread = MakeThread(server.Port(), [&](const std::string&, const std::string& record, const std::string&) {
+    return ++calls == 1 ? -1 : MailThread::AppendToInbox(m_dir / "mail/ostr.ndx", record);
+  });
+  thread->Polling();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});  // no DELE 1
+  EXPECT_TRUE(Contains(Texts(m_main.Take(), shell::UM_MAILSTATUS), "Error indexing #1 - leaving on server"));
+  EXPECT_EQ(StoredMessages(), std::vector<std::string>{Mail(2)});  // no orphan file of message 1
+  EXPECT_EQ(IndexLines(), 1);
+}
+
+TEST_F(MailThreadTest, LeaveOnServerCounterStopsBeforeAMessageThatCouldNotBeStored) {
+  SetCounter(0);
+  ScriptedServer server(Session(3, Join({Retr(1), Retr(2), Retr(3), Quit()})));
+  int calls = 0;
+  auto thread = MakeThread(server.Port(), [&](const std::string&, const std::string& record, const std::string&) {
+    return ++calls == 2 ? -1 : MailThread::AppendToInbox(m_dir / "mail/ostr.ndx", record);
+  });
+  thread->Polling();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(Counter(), 1);  // message 2 is fetched again next time, never left behind
+}
+
+TEST_F(MailThreadTest, FilterTakingAMessageOutOfTheInboxTellsTheFolderView) {
+  ScriptedServer server(Session(1, Join({Retr(1), Quit()})));
+  auto thread = MakeThread(server.Port(), [](const std::string&, const std::string&, const std::string&) { return 0; });
+  thread->Polling();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(m_inbox.Count(), 0u);
+  EXPECT_NE(Find(m_folders.Take(), shell::UM_FOLDERSCHANGED), nullptr);
+}
+
+TEST_F(MailThreadTest, FullDiskLeavesEveryMessageOnTheServerOrStoredWhole) {
+  testing_support::SmallTmpfs disk("64k");
+  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
+  shell::CurrentSettings().removeFromServer = 1;
+  shell::SetField(shell::CurrentSettings().userDirectory, disk.Path());
+  const std::string big = "Subject: big\r\n\r\n" + std::string(40 * 1024, 'x') + "\r\n";
+  ScriptedServer server(Session(2, Join({{S::Expect("RETR 1"), S::Send("+OK\r\n" + big + ".\r\n")}, Dele(1),
+                                         {S::Expect("RETR 2"), S::Send("+OK\r\n" + big + ".\r\n")}, Quit()})));
+  net::Pop3Options pop3;
+  const std::uint16_t port = server.Port();
+  pop3.timeout = 5s;
+  pop3.lookupService = [port](const std::string& name, const std::string&) { return net::Service::Known(name, htons(port)); };
+  pop3.configuredPort = port;
+  pop3.fallbackPorts.clear();
+  MailThread thread(disk.Path() + "/ostr.ndx", MailThread::Windows{m_main.Ref(), m_inbox.Ref(), m_folders.Ref()},
+                    MailThread::Options{&m_clock, pop3, {}, false});
+  thread.SetCountdown(-1);
+  thread.Polling();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});  // message 2 was not deleted
+  EXPECT_TRUE(Contains(Texts(m_main.Take(), shell::UM_MAILSTATUS), "Error writing #2 (disk full?) - leaving on server"));
+  int whole = 0;
+  for (const auto& n : kit::ListDirectory(disk.Path()))
+    if (n.size() > 4 && n.substr(n.size() - 4) == ".RCV") {
+      std::string content;
+      ASSERT_TRUE(kit::ReadWholeFile(disk.Path() + "/" + n, content));
+      EXPECT_EQ(content, big);
+      ++whole;
+    }
+  EXPECT_EQ(whole, 1);
+}
+
+TEST(FileNamePattern, MatchesWholeNamesInAnyLetterCase) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  } cases[] = {
+      {"ostr.ndx", "*.ndx", true},  {"OSTR.NDX", "*.ndx", true},    {"a.ndx.rcv", "*.ndx", false},
+      {"abc", "a?c", true},         {"ac", "a?c", false},           {"a1c", "a#c", true},
+      {"abc", "a#c", false},        {"abc", "a=c", true},           {"a1c", "a=c", false},
+      {"", "*", true},              {"abc", "*", true},             {"abc", "a*b*c", true},
+      {"ab", "a*b*c", false},       {"x.rcv", "[w-z].RCV", true},   {"a.rcv", "[w-z].rcv", false},
+      {"q", "[pq]", true},          {"file", "*.*", false},         {"file.x", "*.*", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(work::MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+}
+
+TEST(StartDate, RoundTripsToTheHundredthAndRejectsNonsense) {
+  const work::Centiseconds when = 1'700'000'000LL * 100 + 37;
+  EXPECT_EQ(work::DecodeStartDate(work::EncodeStartDate(when)), when);
+  EXPECT_FALSE(work::DecodeStartDate(shell::SmtpDate{}).has_value());
+}
+
+class LocalImportTest : public MailThreadTest {
+ protected:
+  void SetUp() override {
+    MailThreadTest::SetUp();
+    shell::CurrentSettings().readVia = 0;
+    kit::MakePrivateDirectory(m_dir / "drop");
+  }
+  void Drop(const std::string& name, const std::string& text, std::time_t modified) {
+    m_dir.Write("drop/" + name, text);
+    struct timespec times[2] = {{modified, 0}, {modified, 0}};
+    ::utimensat(AT_FDCWD, (m_dir / ("drop/" + name)).c_str(), times, 0);
+  }
+};
+
+TEST_F(LocalImportTest, ImportsNewerFilesOldestFirstButNeverIndexFiles) {
+  const std::time_t base = 1'700'000'000;
+  shell::WriteSmtpDate(m_dir / "mail.cfg", work::EncodeStartDate(base * 100));
+  Drop("old.rcv", Mail(0), base - 10);
+  Drop("second.rcv", Mail(2), base + 20);
+  Drop("first.rcv", Mail(1), base + 10);
+  Drop("ostr.NDX", "not a message", base + 30);
+  auto thread = MakeThread(ScriptedServer::UnusedPort());
+  thread->Polling();
+  auto inbox = m_inbox.Take();
+  ASSERT_EQ(inbox.size(), 2u);
+  EXPECT_EQ((*inbox[0].PayloadAs<std::unique_ptr<store::MailEntry>>())->subject(), "message 1");
+  EXPECT_EQ(IndexLines(), 2);
+  EXPECT_TRUE(m_dir.Exists("drop/first.rcv"));  // not remove mode
+  auto stamp = shell::ReadSmtpDate(m_dir / "mail.cfg");
+  ASSERT_TRUE(stamp);
+  EXPECT_EQ(work::DecodeStartDate(*stamp), (base + 20) * 100);
+  // A second check finds nothing new.
+  thread->SetCountdown(-1);
+  thread->Polling();
+  EXPECT_EQ(m_inbox.Count(), 0u);
+}
+
+// Sleeps on a virtual clock and runs an action at a given sleep, standing in for another process.
+class ActingClock final : public kit::Clock {
+ public:
+  ActingClock(int atSleep, std::function<void()> action) : m_at(atSleep), m_action(std::move(action)) {}
+  std::time_t Now() const override { return m_clock.Now(); }
+  std::int64_t Milliseconds() const override { return m_clock.Milliseconds(); }
+  void Sleep(std::chrono::milliseconds d) override {
+    if (++m_sleeps == m_at) m_action();
+    m_clock.Sleep(d);
+  }
+  int m_sleeps = 0;
+
+ private:
+  kit::VirtualClock m_clock{1'700'000'000};
+  int m_at;
+  std::function<void()> m_action;
+};
+
+TEST_F(LocalImportTest, FileStillHeldByTheAgentIsTakenOnceItIsReleasedAndRemovedInRemoveMode) {
+  shell::CurrentSettings().removeFromServer = 1;
+  shell::WriteSmtpDate(m_dir / "mail.cfg", work::EncodeStartDate(1'600'000'000LL * 100));
+  Drop("held.rcv", Mail(1), 1'700'000'000);
+  const int agent = ::open((m_dir / "drop/held.rcv").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(agent, LOCK_EX), 0);
+  ActingClock clock(10, [agent] { ::close(agent); });
+  MailThread thread(IndexPath(), MailThread::Windows{m_main.Ref(), m_inbox.Ref(), m_folders.Ref()},
+                    MailThread::Options{&clock, std::nullopt, {}, false});
+  thread.SetCountdown(-1);
+  thread.Polling();
+  EXPECT_EQ(clock.m_sleeps, 10);
+  EXPECT_EQ(m_inbox.Count(), 1u);
+  EXPECT_EQ(StoredMessages(), std::vector<std::string>{Mail(1)});
+  EXPECT_FALSE(m_dir.Exists("drop/held.rcv"));
+}
+
+TEST_F(LocalImportTest, LoopChecksAfterTheIntervalAndOnlyOnRequestWithoutAutoCheck) {
+  auto& s = shell::CurrentSettings();
+  s.checkInterval = 0;
+  s.autoCheck = 0;
+  kit::VirtualClock clock(1'700'000'000, kit::VirtualClock::SleepMode::WaitForAdvance);
+  auto thread = std::make_unique<MailThread>(IndexPath(), MailThread::Windows{m_main.Ref(), m_inbox.Ref(), m_folders.Ref()},
+                                             MailThread::Options{&clock, std::nullopt, {}, true});
+  // One turn of the loop is one sleep: wait until the thread sleeps its next tick, then end it.
+  int expected = 1;
+  auto asleep = [&clock, &expected] {
+    while (clock.SleepCalls() < expected || clock.Sleepers() == 0) std::this_thread::yield();
+  };
+  auto step = [&](int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      asleep();
+      clock.Advance(200ms);
+      ++expected;
+    }
+    asleep();
+  };
+  int clockPosts = 0;
+  auto checks = [this, &clockPosts] {
+    auto posted = m_main.Take();
+    int n = 0;
+    for (const auto& t : Texts(posted, shell::UM_MAILSTATUS)) n += t.rfind("Mail checked at", 0) == 0;
+    for (const auto& m : posted) clockPosts += m.id == shell::UM_CLOCK;
+    return n;
+  };
+  step(2);
+  EXPECT_EQ(s.checkInterval, 1);  // corrected at the first turn
+  step(400);
+  EXPECT_EQ(checks(), 0);  // autoCheck off: the interval passes without a check
+  thread->SetCountdown(-1);
+  step(1);
+  EXPECT_EQ(checks(), 1);
+  s.autoCheck = 1;
+  step(300);
+  EXPECT_EQ(checks(), 1);  // one minute later
+  EXPECT_GE(clockPosts, 8);  // every 20 s of the 160 s so far
+  s.sendFailed = 1;
+  thread->SetCountdown(-1);
+  step(1);
+  EXPECT_NE(Find(m_main.Take(), shell::UM_RETRYSEND), nullptr);
+  EXPECT_EQ(s.sendFailed, 0);
+  // Let the loop see the stop request.
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&] {
+    thread.reset();
+    stopped = true;
+  });
+  while (!stopped) {
+    clock.Advance(200ms);
+    std::this_thread::sleep_for(1ms);
+  }
+  stopper.join();
+}
+
+}  // namespace

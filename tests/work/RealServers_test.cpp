@@ -1,0 +1,156 @@
+// End to end: the retrieval thread against a private Dovecot and the send thread against Postfix's
+// smtp-sink, both started here on 127.0.0.1 high ports.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "kit/AtomicFile.h"
+#include "kit/Clock.h"
+#include "kit/Directory.h"
+#include "net/Service.h"
+#include "shell/Session.h"
+#include "shell/SettingsStore.h"
+#include "shell/StartupOptions.h"
+#include "support/DovecotServer.h"
+#include "support/RecordingWindow.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SmtpSink.h"
+#include "support/TempDir.h"
+#include "work/MailThread.h"
+#include "work/SendThread.h"
+
+namespace {
+
+using testing_support::DovecotServer;
+using testing_support::RecordingWindow;
+using testing_support::SmtpSink;
+using testing_support::TempDir;
+using namespace std::chrono_literals;
+
+#define SKIP_OR_FAIL(problem)   \
+  do {                          \
+    if (std::getenv("CI")) FAIL() << (problem); \
+    GTEST_SKIP() << (problem);  \
+  } while (0)
+
+std::string Message(int number, std::size_t size) {
+  std::string text = "From: sender@example.org\r\nTo: ostrtest@example.org\r\nSubject: message " +
+                     std::to_string(number) + "\r\n\r\n";
+  for (int line = 0; text.size() < size; ++line)
+    text += line % 13 == 0 ? ".a line that starts with a point\r\n" : "line " + std::to_string(line) + " of the text\r\n";
+  return text;
+}
+
+std::vector<std::string> FilesWithExtension(const std::string& dir, const std::string& ext) {
+  std::vector<std::string> contents;
+  for (const auto& name : kit::ListDirectory(dir))
+    if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0) {
+      std::string content;
+      kit::ReadWholeFile(dir + "/" + name, content);
+      contents.push_back(content);
+    }
+  std::sort(contents.begin(), contents.end());
+  return contents;
+}
+
+TEST(RealServers, FetchFromDovecotStoresEveryMessageAndEmptiesTheServer) {
+  DovecotServer server;
+  if (!server.Start()) SKIP_OR_FAIL(server.Problem());
+  const std::vector<std::string> messages{Message(1, 2048), Message(2, 150 * 1024), Message(3, 600)};
+  server.Fill(messages);
+
+  TempDir dir;
+  auto& s = shell::CurrentSettings();
+  s = shell::UserSettings::Defaults();
+  s.readVia = 1;
+  s.removeFromServer = 1;
+  shell::SetField(s.popHost, "127.0.0.1");
+  shell::SetField(s.popUserName, DovecotServer::kUser);
+  shell::SetField(s.popPassword, DovecotServer::kPassword);
+  shell::automaticWork = true;
+  shell::CurrentOptions().userProfileFile = dir / "mail.cfg";
+  kit::MakePrivateDirectory(dir / "F001");
+
+  net::Pop3Options pop3;
+  pop3.configuredPort = server.Port();
+  pop3.fallbackPorts.clear();
+  pop3.timeout = 20s;
+  kit::VirtualClock clock(1'700'000'000);
+  RecordingWindow main, inbox, folders;
+  testing_support::ScriptedDialogs dialogs;
+  // A filter that copies message 2 into a folder as well as leaving it in the inbox.
+  const std::string indexPath = dir / "mail/ostr.ndx";
+  auto filters = [&](const std::string& text, const std::string& record, const std::string&) {
+    if (text.find("Subject: message 2\r\n") != std::string::npos)
+      kit::WriteFileAtomically(dir / "F001/copy.rcv", text);
+    return work::MailThread::AppendToInbox(indexPath, record);
+  };
+  work::MailThread thread(indexPath, {main.Ref(), inbox.Ref(), folders.Ref()},
+                          work::MailThread::Options{&clock, pop3, filters, false});
+  thread.SetCountdown(-1);
+  thread.Polling();
+
+  std::vector<std::string> expected = messages;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FilesWithExtension(dir / "mail", ".RCV"), expected);
+  EXPECT_EQ(dir.Read("F001/copy.rcv"), messages[1]);
+  EXPECT_EQ(inbox.Count(), 3u);
+  EXPECT_EQ(shell::ReadPopCounter(dir / "mail.cfg"), 0);
+
+  net::Pop3Client check("127.0.0.1", DovecotServer::kUser, DovecotServer::kPassword,
+                        net::Pop3Client::PortChoice::ConfiguredFirst, pop3);
+  ASSERT_TRUE(check.GetResponse(nullptr, 0, net::Pop3Client::ReadMode::Line));
+  ASSERT_TRUE(check.Login());
+  EXPECT_EQ(check.Stat(), 0);
+  check.Quit();
+}
+
+TEST(RealServers, SendThroughSmtpSinkDeliversEachMessageWithItsBccCopy) {
+  SmtpSink sink;
+  if (!sink.Start()) SKIP_OR_FAIL(sink.Problem());
+  TempDir dir;
+  auto& s = shell::CurrentSettings();
+  s = shell::UserSettings::Defaults();
+  s.deliverVia = 0;
+  s.sendFailed = 0;
+  shell::SetField(s.smtpHost, "127.0.0.1");
+  shell::SetField(s.fromAddress, "ann@home.test");
+  shell::automaticWork = true;
+  setenv("HOSTNAME", "client.test", 1);
+
+  dir.Write("one.out", "To: bob@x.test\nSubject: one\n\n.starts with a point\nbody\n");
+  dir.Write("two.out", "To: carl@x.test\nSubject: two\nBcc: dora@x.test\n\nsecret\n");
+  net::ClientOptions smtp;
+  const std::uint16_t port = sink.Port();
+  smtp.timeout = 20s;
+  smtp.lookupService = [port](const std::string& name, const std::string&) {
+    return net::Service::Known(name, htons(port));
+  };
+  bMutexSemaphore network;
+  RecordingWindow main, outbox;
+  testing_support::ScriptedDialogs dialogs;
+  kit::VirtualClock clock;
+  work::SendThread thread(network, {main.Ref(), outbox.Ref()}, work::SendThread::Options{&clock, std::nullopt, smtp, false});
+  thread.Enqueue(dir / "one.out", true, "one.out", work::SendThread::Release::No);
+  thread.Enqueue(dir / "two.out", true, "two.out", work::SendThread::Release::No);
+  thread.Pass();
+  EXPECT_EQ(thread.Queued(), 0u);
+
+  std::vector<std::string> arrived;
+  for (int i = 0; i < 200 && (arrived = sink.Transactions()).size() < 3; ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(arrived.size(), 3u);
+  auto has = [&](const std::string& needle) {
+    return std::count_if(arrived.begin(), arrived.end(),
+                         [&](const std::string& t) { return t.find(needle) != std::string::npos; });
+  };
+  EXPECT_EQ(has("X-Mailer: Ostrail v0.99n"), 3);
+  EXPECT_EQ(has("\n.starts with a point"), 1);  // unstuffed again by the server
+  EXPECT_EQ(has("Bcc: dora@x.test"), 1);         // only the blind copy names its recipients
+  EXPECT_EQ(has("dora@x.test"), 1);
+}
+
+}  // namespace

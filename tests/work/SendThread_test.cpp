@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <string>
+#include <vector>
+
+#include "addressing/AddressBook.h"
+#include "addressing/AddressGroupManager.h"
+#include "kit/Clock.h"
+#include "kit/ObjectRegistry.h"
+#include "net/Service.h"
+#include "shell/Session.h"
+#include "shell/StartupOptions.h"
+#include "shell/WindowMessages.h"
+#include "PostedMessages.h"
+#include "support/RecordingWindow.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedServer.h"
+#include "support/TempDir.h"
+#include "work/SendThread.h"
+#include "work/WireText.h"
+
+namespace {
+
+using S = testing_support::ScriptedServer;
+using testing_support::RecordingWindow;
+using testing_support::ScriptedServer;
+using testing_support::TempDir;
+using work::SendThread;
+using namespace std::chrono_literals;
+using work_testing::Contains;
+using work_testing::Texts;
+
+net::ClientOptions PortOptions(std::uint16_t port) {
+  net::ClientOptions options;
+  options.timeout = 5s;
+  options.lookupService = [port](const std::string& name, const std::string&) {
+    return net::Service::Known(name, htons(port));
+  };
+  return options;
+}
+
+std::vector<S::Step> SmtpOpening(std::vector<S::Step> rest) {
+  std::vector<S::Step> steps{S::Send("220 sink ready\r\n"), S::Expect("NOOP"), S::Send("250 ok\r\n"),
+                             S::Expect("HELO client.test"), S::Send("250 hi\r\n")};
+  steps.insert(steps.end(), rest.begin(), rest.end());
+  return steps;
+}
+
+int CountOf(const std::vector<kit::PostedMessage>& messages, int id) {
+  int n = 0;
+  for (const auto& m : messages) n += m.id == id;
+  return n;
+}
+
+class SendThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto& s = shell::CurrentSettings();
+    s = shell::UserSettings::Defaults();
+    shell::SetField(s.smtpHost, "127.0.0.1");
+    shell::SetField(s.fromAddress, "ann@home.test");
+    s.deliverVia = 0;
+    s.sendFailed = 0;
+    shell::automaticWork = true;
+    setenv("HOSTNAME", "client.test", 1);
+  }
+  void TearDown() override {
+    kit::ObjectRegistry::Instance().Clear();
+    shell::CurrentSettings().sendFailed = 0;
+  }
+
+  std::unique_ptr<SendThread> MakeThread(std::uint16_t port) {
+    SendThread::Options options;
+    options.clock = &m_clock;
+    options.smtp = PortOptions(port);
+    options.startThread = false;
+    return std::make_unique<SendThread>(m_networkLock, SendThread::Windows{m_main.Ref(), m_outbox.Ref()}, options);
+  }
+  std::string Message(const std::string& name, const std::string& text) {
+    m_dir.Write(name, text);
+    return m_dir / name;
+  }
+
+  TempDir m_dir;
+  kit::VirtualClock m_clock;
+  bMutexSemaphore m_networkLock;
+  RecordingWindow m_main, m_outbox;
+  testing_support::ScriptedDialogs m_dialogs;
+};
+
+TEST(WireText, LineEndsAndLeadingPointsAreMadeSafeForTheWire) {
+  struct Case {
+    const char* name;
+    std::string in, out;
+  } cases[] = {
+      {"LF becomes CR LF", "a\nb\n", "a\r\nb"},
+      {"CR LF stays single", "a\r\nb", "a\r\nb"},
+      {"lone point doubled", "a\n.\nb", "a\r\n..\r\nb"},
+      {"point at the start doubled", ".x\n", "..x"},
+      {"point inside left alone", "a.b", "a.b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(work::PrepareWireText(c.in), c.out) << c.name;
+}
+
+TEST_F(SendThreadTest, SameEntryQueuedTwiceIsSentOnce) {
+  ScriptedServer server(SmtpOpening({
+      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT To: <bob@x.test>"), S::Send("250 ok\r\n"),
+      S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Send("250 queued\r\n"),
+      S::Expect("QUIT"), S::Send("221 bye\r\n"),
+  }));
+  auto thread = MakeThread(server.Port());
+  const std::string path = Message("A0000001.OUT", "To: bob@x.test\nSubject: hi\n\n.line\nend\n");
+  EXPECT_EQ(thread->Enqueue(path, true, "A0000001.OUT", SendThread::Release::No), 0);
+  EXPECT_EQ(thread->Enqueue(path, true, "a0000001.out", SendThread::Release::No), 1);
+  EXPECT_EQ(thread->Queued(), 1u);
+  thread->Pass();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(server.Data(), "To: bob@x.test\r\nSubject: hi\r\nX-Mailer: Ostrail v0.99n \r\n\r\n..line\r\nend\r\n.\r\n");
+  EXPECT_EQ(thread->Queued(), 0u);
+  auto outbox = m_outbox.Take();
+  ASSERT_EQ(CountOf(outbox, shell::UM_ENTRYSENT), 1);
+  EXPECT_EQ(*outbox[0].PayloadAs<std::string>(), "A0000001.OUT");
+  EXPECT_EQ(outbox[0].mp2, 0);  // kept
+  auto main = m_main.Take();
+  EXPECT_TRUE(Contains(Texts(main, shell::UM_SENDSTATUS), "Send Successful!"));
+  EXPECT_TRUE(m_dir.Exists("A0000001.OUT"));
+}
+
+TEST_F(SendThreadTest, BccGoesOutAsASecondCopyThatNamesItsRecipients) {
+  ScriptedServer server(SmtpOpening({
+      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT To: <to@x.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT To: <cc@x.test>"), S::Send("250 ok\r\n"),
+      S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Send("250 queued\r\n"),
+      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT To: <hidden@x.test>"), S::Send("250 ok\r\n"),
+      S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Send("250 queued\r\n"),
+      S::Expect("QUIT"), S::Send("221 bye\r\n"),
+  }));
+  auto thread = MakeThread(server.Port());
+  // A no-save message: its file goes once it is sent.
+  const std::string path = Message("B.OUT", "To: to@x.test\nCc: cc@x.test\nBcc: hidden@x.test\n\nbody\n");
+  thread->Enqueue(path, false, "B.OUT", SendThread::Release::No);
+  thread->Pass();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  const std::string mailer = "X-Mailer: Ostrail v0.99n \r\n\r\nbody\r\n.\r\n";
+  EXPECT_EQ(server.Data(), "To: to@x.test\r\nCc: cc@x.test\r\n" + mailer +
+                               "To: to@x.test\r\nCc: cc@x.test\r\nBcc: hidden@x.test\r\n" + mailer);
+  EXPECT_FALSE(m_dir.Exists("B.OUT"));
+  auto outbox = m_outbox.Take();
+  ASSERT_EQ(outbox.size(), 1u);
+  EXPECT_EQ(outbox[0].mp2, 1);  // not kept
+}
+
+TEST_F(SendThreadTest, AliasNamedThroughAGroupInToAndAgainInCcGetsOneRcpt) {
+  m_dir.WriteAll({{"ostr.adr", "Anna Berg\\anna@berg.test\\N\\anna\r\n"},
+                  {"ostr.grp", "!friends\\Friends\\N\r\n+anna\r\n+carl@c.test\r\n"}});
+  addressing::AddressBook book;
+  addressing::AddressGroupManager groups;
+  ASSERT_EQ(book.Load(m_dir / "ostr.adr", addressing::ClearFirst::Yes), 0);
+  ASSERT_EQ(groups.Load(m_dir / "ostr.grp", addressing::ClearFirst::Yes), 0);
+  kit::ObjectRegistry::Instance().PutObject(addressing::kAddressBookObject, &book);
+  kit::ObjectRegistry::Instance().PutObject(addressing::kAddressGroupManagerObject, &groups);
+  ScriptedServer server(SmtpOpening({
+      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT To: <anna@berg.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT To: <carl@c.test>"), S::Send("250 ok\r\n"),
+      S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Send("250 queued\r\n"),
+      S::Expect("QUIT"), S::Send("221 bye\r\n"),
+  }));
+  auto thread = MakeThread(server.Port());
+  thread->Enqueue(Message("C.OUT", "To: friends\nCc: anna\n\nhi\n"), true, "C.OUT", SendThread::Release::No);
+  thread->Pass();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+}
+
+TEST_F(SendThreadTest, UnreachableServerStopsThePassWithOneAlarmAndKeepsEveryEntry) {
+  auto thread = MakeThread(ScriptedServer::UnusedPort());
+  for (const char* name : {"1.OUT", "2.OUT", "3.OUT"})
+    thread->Enqueue(Message(name, "To: b@x.test\n\nhi\n"), true, name, SendThread::Release::No);
+  thread->Pass();
+  thread->Pass();  // the next pass fails again without a second alarm
+  EXPECT_EQ(thread->Queued(), 3u);
+  EXPECT_EQ(shell::CurrentSettings().sendFailed, 1);
+  EXPECT_EQ(m_dialogs.Alarms(), std::vector<kit::AlarmType>{kit::WA_ERROR});
+  auto texts = Texts(m_main.Take(), shell::UM_SENDSTATUS);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "SMTP service unavailable: 127.0.0.1"), 2);
+  EXPECT_EQ(CountOf(m_outbox.Take(), shell::UM_ENTRYSENT), 0);
+}
+
+TEST_F(SendThreadTest, RefusedTransactionFinishesTheEntryAndReportsANoSaveMessage) {
+  ScriptedServer server(SmtpOpening({
+      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT To: <b@x.test>"), S::Send("550 no such user\r\n"),
+      S::Expect("DATA"), S::Send("554 no valid recipients\r\n"),
+      S::Expect("QUIT"), S::Send("221 bye\r\n"),
+  }));
+  auto thread = MakeThread(server.Port());
+  thread->Enqueue(Message("D.OUT", "To: b@x.test\n\nhi\n"), false, "D.OUT", SendThread::Release::No);
+  thread->Pass();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(thread->Queued(), 0u);
+  EXPECT_EQ(shell::CurrentSettings().sendFailed, 0);
+  EXPECT_TRUE(m_dir.Exists("D.OUT"));
+  auto main = m_main.Take();
+  EXPECT_EQ(CountOf(main, shell::UM_NOSAVEFAILED), 1);
+  EXPECT_TRUE(Contains(Texts(main, shell::UM_SENDSTATUS), "Send Unsuccessful - please try resending later"));
+  EXPECT_EQ(m_dialogs.Alarms(), std::vector<kit::AlarmType>{kit::WA_ERROR});
+}
+
+TEST_F(SendThreadTest, Pop3DeliveryFailureSetsTheFlagAndKeepsTheEntryQueued) {
+  shell::CurrentSettings().deliverVia = 1;
+  shell::SetField(shell::CurrentSettings().popHost, "127.0.0.1");
+  shell::SetField(shell::CurrentSettings().popUserName, "ann");
+  shell::SetField(shell::CurrentSettings().popPassword, "pw");
+  ScriptedServer server({S::Send("+OK ready\r\n"), S::Expect("USER ann"), S::Send("+OK\r\n"), S::Expect("PASS pw"),
+                         S::Send("+OK in\r\n"), S::Expect("XTND XMIT"), S::Send("-ERR not here\r\n"),
+                         S::Expect("QUIT"), S::Send("+OK bye\r\n")});
+  net::Pop3Options pop3;
+  static_cast<net::ClientOptions&>(pop3) = PortOptions(server.Port());
+  pop3.configuredPort = server.Port();
+  pop3.fallbackPorts.clear();
+  SendThread::Options options;
+  options.clock = &m_clock;
+  options.pop3 = pop3;
+  options.startThread = false;
+  SendThread thread(m_networkLock, SendThread::Windows{m_main.Ref(), m_outbox.Ref()}, options);
+  thread.Enqueue(Message("E.OUT", "To: b@x.test\n\nhi\n"), true, "E.OUT", SendThread::Release::No);
+  thread.Pass();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(thread.Queued(), 1u);
+  EXPECT_EQ(shell::CurrentSettings().sendFailed, 1);
+  EXPECT_EQ(m_dialogs.Alarms(), std::vector<kit::AlarmType>{kit::WA_ERROR});
+}
+
+TEST_F(SendThreadTest, AutomaticWorkOffLeavesTheQueueAlone) {
+  shell::automaticWork = false;
+  auto thread = MakeThread(ScriptedServer::UnusedPort());
+  thread->Enqueue(Message("F.OUT", "To: b@x.test\n\nhi\n"), true, "F.OUT", SendThread::Release::No);
+  thread->Pass();  // returns instead of spinning on the entry it may not send
+  EXPECT_EQ(thread->Queued(), 1u);
+  shell::automaticWork = true;
+}
+
+TEST_F(SendThreadTest, ReleasingTheGateLetsTheRunningThreadMakeAPass) {
+  ScriptedServer server(SmtpOpening({
+      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT To: <b@x.test>"), S::Send("250 ok\r\n"),
+      S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Send("250 queued\r\n"),
+      S::Expect("QUIT"), S::Send("221 bye\r\n"),
+  }));
+  SendThread::Options options;
+  options.clock = &m_clock;
+  options.smtp = PortOptions(server.Port());
+  SendThread thread(m_networkLock, SendThread::Windows{m_main.Ref(), m_outbox.Ref()}, options);
+  thread.Enqueue(Message("G.OUT", "To: b@x.test\n\nhi\n"), true, "G.OUT", SendThread::Release::Yes);
+  EXPECT_TRUE(m_outbox.WaitFor(shell::UM_ENTRYSENT).has_value());
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+}
+
+}  // namespace
