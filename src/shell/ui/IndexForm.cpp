@@ -31,12 +31,15 @@ void IndexForm::EntrySent(kit::PostedMessage& m) {
 void IndexForm::OnMessage(kit::PostedMessage& m) {
   if (m.id != UM_ADDINDEXENTRY) return BaseIndexForm::OnMessage(m);
   if (!m_list) LoadRows();
-  // The thread names the new message by its index line; the list makes its own entry of it.
+  // The retrieval thread hands over the entry it made for the new message (it never touches this
+  // list itself); an index line is taken too. A line the index file itself would skip on reading is
+  // not shown either.
   std::unique_ptr<store::MailEntry> entry;
-  // A line the index file itself would skip on reading is not shown either.
-  auto* line = m.PayloadAs<std::string>();
-  if (line && line->size() >= store::kMinimumIndexLine)
+  if (auto* made = m.PayloadAs<std::unique_ptr<store::MailEntry>>()) {
+    if (*made && (*made)->lineText().size() >= store::kMinimumIndexLine) entry = std::move(*made);
+  } else if (auto* line = m.PayloadAs<std::string>(); line && line->size() >= store::kMinimumIndexLine) {
     entry = store::ParseIndexLine(*line, long(m_list->entries.Count()) + 1);
+  }
   if (!entry) return;
   m_list->entries.Add(std::move(entry));
   ++m_newArrivals;

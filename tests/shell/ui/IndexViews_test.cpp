@@ -207,6 +207,13 @@ TEST_F(IndexViewsTest, NewArrivalsAfterACheckAndEntriesAddedByTheRetrievalThread
   inbox.Post(UM_ADDINDEXENTRY, 0, 0, kit::MakePayload(std::string("too short")));  // ignored
   ProcessEventsUntil([] { return false; }, 50);
   EXPECT_EQ(inbox.RowCount(), 4);
+  // The retrieval thread hands over an entry it made itself.
+  std::string threadLine, threadPath = "mail/30E7000A.RCV";
+  store::BuildIndexLine("From: z@y\nSubject: fetched\n\nbody\n", threadLine, threadPath);
+  inbox.Post(UM_ADDINDEXENTRY, 0, 0,
+             kit::MakePayload(std::make_unique<store::MailEntry>(threadLine, 0)));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return inbox.RowCount() == 5; }));
+  EXPECT_TRUE(store::FindMailEntry(*inbox.List(), "30E7000A.RCV"));
 }
 
 TEST_F(IndexViewsTest, TextSearchSelectsEveryHitAndOpensTheFirst) {
