@@ -16,9 +16,9 @@ namespace {
 
 constexpr const char* kSortSpecAttribute = "SortSpec";
 
-int CompareFolders(const FolderSortSpec& spec, const FolderEntry& a, const FolderEntry& b) {
+int CompareFolders(const FolderSortSpec& order, const FolderEntry& a, const FolderEntry& b) {
   int c = 0;
-  switch (spec.key) {
+  switch (order.key) {
     case kFolderDescription:
       c = CompareIgnoringCase(a.description, b.description);
       break;
@@ -32,11 +32,11 @@ int CompareFolders(const FolderSortSpec& spec, const FolderEntry& a, const Folde
       c = a.sequence < b.sequence ? -1 : a.sequence > b.sequence;
       break;
   }
-  return spec.direction == 0 ? -c : c;
+  return order.direction == 0 ? -c : c;
 }
 
-tMap<FolderEntry>::Comparator OrderOf(const FolderSortSpec& spec) {
-  return [spec](const FolderEntry& a, const FolderEntry& b) { return CompareFolders(spec, a, b); };
+tMap<FolderEntry>::Comparator OrderOf(const FolderSortSpec& order) {
+  return [order](const FolderEntry& a, const FolderEntry& b) { return CompareFolders(order, a, b); };
 }
 
 // The keys are read once per ordering, not per comparison, so that they cannot change under it.
@@ -72,8 +72,8 @@ void ReadEntries(FolderList& list) {
 
 }  // namespace
 
-std::string EncodeFolderSortSpec(const FolderSortSpec& spec) {
-  return {char(spec.key & 0xFF), char(spec.key >> 8), char(spec.direction & 0xFF), char(spec.direction >> 8)};
+std::string EncodeFolderSortSpec(const FolderSortSpec& order) {
+  return {char(order.key & 0xFF), char(order.key >> 8), char(order.direction & 0xFF), char(order.direction >> 8)};
 }
 
 FolderSortSpec DecodeFolderSortSpec(std::string_view bytes, FolderSortSpec base) {
@@ -131,12 +131,12 @@ bool WriteFolderSortSpec(const FolderList& list) {
 }
 
 void ReadFolderSortSpec(FolderList& list) {
-  FolderSortSpec spec;
+  FolderSortSpec order;
   if (!list.path.empty())
     if (auto bytes = kit::ExtendedAttributes(list.path).Read(kSortSpecAttribute))
-      spec = DecodeFolderSortSpec(*bytes, spec);
-  list.sortSpec = spec;
-  list.entries.SetComparator(OrderOf(spec));
+      order = DecodeFolderSortSpec(*bytes, order);
+  list.sortSpec = order;
+  list.entries.SetComparator(OrderOf(order));
 }
 
 void AddToNewCount(FolderEntry& entry, long added) {

@@ -26,7 +26,7 @@ struct FolderSortSpec {
   bool operator==(const FolderSortSpec&) const = default;
 };
 
-std::string EncodeFolderSortSpec(const FolderSortSpec& spec);
+std::string EncodeFolderSortSpec(const FolderSortSpec& order);
 // Bytes laid over `base` as they are; a longer value's extra bytes are ignored.
 FolderSortSpec DecodeFolderSortSpec(std::string_view bytes, FolderSortSpec base = {});
 

@@ -27,8 +27,8 @@ namespace {
 
 constexpr const char* kSortSpecAttribute = "SortSpec";
 
-tMap<MailEntry>::Comparator OrderOf(const SortSpec& spec) {
-  return [spec](const MailEntry& a, const MailEntry& b) { return CompareMailEntries(spec, a, b); };
+tMap<MailEntry>::Comparator OrderOf(const SortSpec& order) {
+  return [order](const MailEntry& a, const MailEntry& b) { return CompareMailEntries(order, a, b); };
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -171,8 +171,8 @@ MailEntry* FindMailEntry(const MailList& list, std::string_view fileName) {
 }
 
 long ResortMailList(MailList& list) {
-  const SortSpec spec = list.sortSpec;
-  list.entries.SetComparator(OrderOf(spec), [spec](const MailEntry& e) { return SortPrefix(spec, e); });
+  const SortSpec order = list.sortSpec;
+  list.entries.SetComparator(OrderOf(order), [order](const MailEntry& e) { return SortPrefix(order, e); });
   return long(list.entries.Count());
 }
 
@@ -181,11 +181,11 @@ bool WriteSortSpec(const MailList& list) {
 }
 
 void ReadSortSpec(MailList& list) {
-  SortSpec spec;
+  SortSpec order;
   if (!list.path.empty())
-    if (auto bytes = kit::ExtendedAttributes(list.path).Read(kSortSpecAttribute)) spec = DecodeSortSpec(*bytes, spec);
-  list.sortSpec = spec;
-  list.entries.SetComparator(OrderOf(spec));
+    if (auto bytes = kit::ExtendedAttributes(list.path).Read(kSortSpecAttribute)) order = DecodeSortSpec(*bytes, order);
+  list.sortSpec = order;
+  list.entries.SetComparator(OrderOf(order));
 }
 
 std::string MessagePath(const std::string& indexPath, const MailEntry& entry) {

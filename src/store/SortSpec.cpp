@@ -53,9 +53,9 @@ SortPrefixKey PackPrefix(std::string_view text) {
 
 }  // namespace
 
-SortPrefixKey SortPrefix(const SortSpec& spec, const MailEntry& entry) {
+SortPrefixKey SortPrefix(const SortSpec& order, const MailEntry& entry) {
   SortPrefixKey packed{};
-  switch (spec.key[0]) {
+  switch (order.key[0]) {
     case kSortNatural:
       packed = PackPrefix(std::string_view(entry.fileName()).substr(0, 8));
       break;
@@ -77,7 +77,7 @@ SortPrefixKey SortPrefix(const SortSpec& spec, const MailEntry& entry) {
     default:
       return packed;
   }
-  if (spec.direction[0] == kDescending)
+  if (order.direction[0] == kDescending)
     for (auto& part : packed) part = ~part;
   return packed;
 }
@@ -96,20 +96,20 @@ int CompareNatural(const MailEntry& a, const MailEntry& b) {
   return CompareIgnoringCase(std::string_view(a.fileName()).substr(0, 8), std::string_view(b.fileName()).substr(0, 8));
 }
 
-int CompareMailEntries(const SortSpec& spec, const MailEntry& a, const MailEntry& b) {
-  for (std::size_t level = 0; level < spec.key.size(); ++level) {
-    std::uint16_t key = spec.key[level];
+int CompareMailEntries(const SortSpec& order, const MailEntry& a, const MailEntry& b) {
+  for (std::size_t level = 0; level < order.key.size(); ++level) {
+    std::uint16_t key = order.key[level];
     if (key == kNoSort || key > kSortToUser) break;
     int c = CompareLevel(key, a, b);
-    if (c != 0) return spec.direction[level] == kDescending ? -c : c;
+    if (c != 0) return order.direction[level] == kDescending ? -c : c;
   }
   return 0;
 }
 
-std::string EncodeSortSpec(const SortSpec& spec) {
+std::string EncodeSortSpec(const SortSpec& order) {
   std::string bytes;
   bytes.reserve(kSortSpecBytes);
-  for (const auto* values : {&spec.key, &spec.direction, &spec.suppress})
+  for (const auto* values : {&order.key, &order.direction, &order.suppress})
     for (std::uint16_t v : *values) {
       bytes += char(v & 0xFF);
       bytes += char(v >> 8);
@@ -122,14 +122,14 @@ SortSpec DecodeSortSpec(std::string_view bytes, SortSpec base) {
   std::string current = EncodeSortSpec(base);
   std::memcpy(raw, current.data(), kSortSpecBytes);
   std::memcpy(raw, bytes.data(), bytes.size() < kSortSpecBytes ? bytes.size() : kSortSpecBytes);
-  SortSpec spec;
+  SortSpec order;
   std::size_t i = 0;
-  for (auto* values : {&spec.key, &spec.direction, &spec.suppress})
+  for (auto* values : {&order.key, &order.direction, &order.suppress})
     for (std::uint16_t& v : *values) {
       v = std::uint16_t(raw[i] | (raw[i + 1] << 8));
       i += 2;
     }
-  return spec;
+  return order;
 }
 
 }  // namespace store

@@ -33,20 +33,20 @@ struct SortSpec {
   bool operator==(const SortSpec&) const = default;
 };
 
-std::string EncodeSortSpec(const SortSpec& spec);
+std::string EncodeSortSpec(const SortSpec& order);
 // Lays the bytes over `base` as they are: a shorter value changes only the leading fields, bytes
 // beyond the record are ignored.
 SortSpec DecodeSortSpec(std::string_view bytes, SortSpec base = {});
 
 // Negative, zero or positive as `a` sorts before, with or after `b`. Levels are tried in turn until
 // one differs; a level with direction 0 is reversed.
-int CompareMailEntries(const SortSpec& spec, const MailEntry& a, const MailEntry& b);
+int CompareMailEntries(const SortSpec& order, const MailEntry& a, const MailEntry& b);
 
-// A key per entry that orders entries by the first level of `spec` wherever two keys differ: the
+// A key per entry that orders entries by the first level of `order` wherever two keys differ: the
 // first 24 bytes of that level's text without regard to case. Entries with equal keys need the
 // full comparison.
 using SortPrefixKey = std::array<std::uint64_t, 3>;
-SortPrefixKey SortPrefix(const SortSpec& spec, const MailEntry& entry);
+SortPrefixKey SortPrefix(const SortSpec& order, const MailEntry& entry);
 
 // The first 8 characters of the file names without regard to case: creation order.
 int CompareNatural(const MailEntry& a, const MailEntry& b);

@@ -13,21 +13,21 @@ constexpr std::size_t kMaxProgramName = 99;
 
 }  // namespace
 
-ProgramCommand BuildProgramCommand(std::string_view spec, std::string_view arguments) {
+ProgramCommand BuildProgramCommand(std::string_view program, std::string_view arguments) {
   ProgramCommand command;
-  if (!spec.empty() && spec.front() == '$') {
+  if (!program.empty() && program.front() == '$') {
     command.dosProgram = true;
-    spec.remove_prefix(1);
+    program.remove_prefix(1);
   }
-  if (!spec.empty() && spec.front() == '!') {
+  if (!program.empty() && program.front() == '!') {
     command.fullScreen = true;
-    spec.remove_prefix(1);
+    program.remove_prefix(1);
   }
-  const std::size_t blank = spec.find(' ');
-  std::string_view name = spec.substr(0, blank);
+  const std::size_t blank = program.find(' ');
+  std::string_view name = program.substr(0, blank);
   command.argv.emplace_back(name.substr(0, kMaxProgramName));
   if (blank != std::string_view::npos) {
-    std::string_view fixed = spec.substr(blank + 1);
+    std::string_view fixed = program.substr(blank + 1);
     while (!fixed.empty()) {
       const std::size_t start = fixed.find_first_not_of(' ');
       if (start == std::string_view::npos) break;

@@ -21,15 +21,15 @@ std::unique_ptr<store::MailEntry> Entry(const std::string& name, const std::stri
   return store::ParseIndexLine(line, sequence);
 }
 
-// The sequence numbers of the entries in the order the spec gives them.
-std::vector<long> Order(const store::SortSpec& spec, std::vector<std::unique_ptr<store::MailEntry>> entries) {
-  tMap<store::MailEntry> map([spec](const store::MailEntry& a, const store::MailEntry& b) {
-    return store::CompareMailEntries(spec, a, b);
+// The sequence numbers of the entries in the order the sort order gives them.
+std::vector<long> Order(const store::SortSpec& sortOrder, std::vector<std::unique_ptr<store::MailEntry>> entries) {
+  tMap<store::MailEntry> map([sortOrder](const store::MailEntry& a, const store::MailEntry& b) {
+    return store::CompareMailEntries(sortOrder, a, b);
   });
   for (auto& e : entries) map.Add(std::move(e));
-  std::vector<long> order;
-  for (const auto& e : map) order.push_back(e.sequence());
-  return order;
+  std::vector<long> sequence;
+  for (const auto& e : map) sequence.push_back(e.sequence());
+  return sequence;
 }
 
 std::vector<std::unique_ptr<store::MailEntry>> Sample() {
@@ -42,10 +42,10 @@ std::vector<std::unique_ptr<store::MailEntry>> Sample() {
 }
 
 store::SortSpec One(std::uint16_t key, std::uint16_t direction) {
-  store::SortSpec spec;
-  spec.key = {key, store::kNoSort, store::kNoSort};
-  spec.direction = {direction, store::kAscending, store::kAscending};
-  return spec;
+  store::SortSpec order;
+  order.key = {key, store::kNoSort, store::kNoSort};
+  order.direction = {direction, store::kAscending, store::kAscending};
+  return order;
 }
 
 TEST(SortSpec, EachKeyInBothDirections) {
@@ -87,11 +87,11 @@ TEST(SortSpec, ResortAgreesWithInsertionUnderEveryKey) {
   };
   for (std::uint16_t key = store::kNoSort; key <= store::kSortToUser; ++key)
     for (std::uint16_t direction : {store::kAscending, store::kDescending}) {
-      store::SortSpec spec = One(key, direction);
-      spec.key[1] = store::kSortNatural;
+      store::SortSpec order = One(key, direction);
+      order.key[1] = store::kSortNatural;
       store::MailList list;
       for (auto& e : make()) list.entries.Add(std::move(e));
-      list.sortSpec = spec;
+      list.sortSpec = order;
       store::ResortMailList(list);
       std::vector<long> resorted;
       for (const auto& e : list.entries) resorted.push_back(e.sequence());
@@ -102,15 +102,15 @@ TEST(SortSpec, ResortAgreesWithInsertionUnderEveryKey) {
       for (std::size_t i = 0; i < reference.entries.Count(); ++i)
         inDefaultOrder.push_back(store::ParseIndexLine(reference.entries.At(i)->lineText(),
                                                        reference.entries.At(i)->sequence()));
-      EXPECT_EQ(resorted, Order(spec, std::move(inDefaultOrder))) << key << "/" << direction;
+      EXPECT_EQ(resorted, Order(order, std::move(inDefaultOrder))) << key << "/" << direction;
     }
 }
 
 TEST(SortSpec, LevelsAreTriedInTurnAndDefaultIsNewestFirst) {
-  store::SortSpec spec;
-  spec.key = {store::kSortToUser, store::kSortDateTime, store::kNoSort};
-  spec.direction = {store::kAscending, store::kDescending, store::kAscending};
-  EXPECT_EQ(Order(spec, Sample()), (std::vector<long>{2, 3, 4, 1}));
+  store::SortSpec order;
+  order.key = {store::kSortToUser, store::kSortDateTime, store::kNoSort};
+  order.direction = {store::kAscending, store::kDescending, store::kAscending};
+  EXPECT_EQ(Order(order, Sample()), (std::vector<long>{2, 3, 4, 1}));
   EXPECT_EQ(Order(store::SortSpec{}, Sample()), (std::vector<long>{4, 2, 3, 1}));
 
   auto plain = Entry("A.RCV", "", "", "", "Lunch", "", 1);
@@ -120,14 +120,14 @@ TEST(SortSpec, LevelsAreTriedInTurnAndDefaultIsNewestFirst) {
 }
 
 TEST(SortSpec, AttributeBytesOfAnyLength) {
-  store::SortSpec spec = One(store::kSortSubject, store::kAscending);
-  spec.suppress = {1, 0, 1};
-  std::string bytes = store::EncodeSortSpec(spec);
+  store::SortSpec order = One(store::kSortSubject, store::kAscending);
+  order.suppress = {1, 0, 1};
+  std::string bytes = store::EncodeSortSpec(order);
   ASSERT_EQ(bytes.size(), store::kSortSpecBytes);
   EXPECT_EQ(bytes.substr(0, 2), std::string("\x03\x00", 2));
-  EXPECT_EQ(store::DecodeSortSpec(bytes), spec);
+  EXPECT_EQ(store::DecodeSortSpec(bytes), order);
   // Longer: the extra bytes are ignored. Shorter: only the leading fields change.
-  EXPECT_EQ(store::DecodeSortSpec(bytes + std::string(40, '\x7f')), spec);
+  EXPECT_EQ(store::DecodeSortSpec(bytes + std::string(40, '\x7f')), order);
   store::SortSpec partial = store::DecodeSortSpec(std::string("\x04\x00", 2));
   EXPECT_EQ(partial.key[0], store::kSortFromUser);
   EXPECT_EQ(partial.direction, store::SortSpec{}.direction);

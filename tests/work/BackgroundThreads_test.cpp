@@ -70,7 +70,7 @@ TEST(WorkerThread, AsksTheOutboxToQueueUnsentMailEveryResendInterval) {
 TEST(ProgramRunner, SpecificationBecomesAnArgumentVector) {
   struct Case {
     const char* name;
-    const char* spec;
+    const char* program;
     const char* args;
     std::vector<std::string> argv;
     bool dos, full;
@@ -81,7 +81,7 @@ TEST(ProgramRunner, SpecificationBecomesAnArgumentVector) {
       {"text from mail stays one argument", "browser", "x; rm -rf ~ `y`", {"browser", "x; rm -rf ~ `y`"}, false, false},
   };
   for (const auto& c : cases) {
-    auto command = work::BuildProgramCommand(c.spec, c.args);
+    auto command = work::BuildProgramCommand(c.program, c.args);
     EXPECT_EQ(command.argv, c.argv) << c.name;
     EXPECT_EQ(command.dosProgram, c.dos) << c.name;
     EXPECT_EQ(command.fullScreen, c.full) << c.name;

@@ -42,7 +42,7 @@ void AddButtons(kit::ui::BaseForm* form, QVBoxLayout* column, const std::functio
 
 }  // namespace
 
-SortOrderForm::SortOrderForm(QWidget* owner, store::SortSpec& spec) : BaseForm(owner), m_spec(spec) {
+SortOrderForm::SortOrderForm(QWidget* owner, store::SortSpec& order) : BaseForm(owner), m_spec(order) {
   setObjectName("2073");
   setWindowTitle("Message List Sorting Options");
   auto* column = new QVBoxLayout(this);
@@ -53,12 +53,12 @@ SortOrderForm::SortOrderForm(QWidget* owner, store::SortSpec& spec) : BaseForm(o
     auto* keys = new QVBoxLayout;
     auto* directions = new QVBoxLayout;
     m_keys[level] = RadioGroup(this, keys, {"No Sort", "Natural", "Date/Time", "Subject", "From user", "To User"},
-                               2080 + 100 * level, spec.key[level]);
+                               2080 + 100 * level, order.key[level]);
     m_directions[level] =
-        RadioGroup(this, directions, {"Descending", "Ascending"}, 2090 + 100 * level, spec.direction[level] ? 1 : 0);
+        RadioGroup(this, directions, {"Descending", "Ascending"}, 2090 + 100 * level, order.direction[level] ? 1 : 0);
     m_suppress[level] = new QCheckBox("Suppress duplicate text");
     m_suppress[level]->setObjectName(QString::number(2095 + 100 * level));
-    m_suppress[level]->setChecked(spec.suppress[level] != 0);
+    m_suppress[level]->setChecked(order.suppress[level] != 0);
     directions->addWidget(m_suppress[level]);
     directions->addStretch(1);
     row->addLayout(keys);
@@ -79,7 +79,7 @@ void SortOrderForm::Finish(bool save) {
   accept();
 }
 
-FolderSortOrderForm::FolderSortOrderForm(QWidget* owner, store::FolderSortSpec& spec) : BaseForm(owner), m_spec(spec) {
+FolderSortOrderForm::FolderSortOrderForm(QWidget* owner, store::FolderSortSpec& order) : BaseForm(owner), m_spec(order) {
   setObjectName("2874");
   setWindowTitle("Folder List Sorting Options");
   auto* column = new QVBoxLayout(this);
@@ -88,8 +88,8 @@ FolderSortOrderForm::FolderSortOrderForm(QWidget* owner, store::FolderSortSpec& 
   auto* keys = new QVBoxLayout;
   auto* directions = new QVBoxLayout;
   m_key = RadioGroup(this, keys, {"No Sort", "Folder Description", "Last Modified Date/Time", "Number of entries"},
-                     2080, spec.key);
-  m_direction = RadioGroup(this, directions, {"Descending", "Ascending"}, 2090, spec.direction ? 1 : 0);
+                     2080, order.key);
+  m_direction = RadioGroup(this, directions, {"Descending", "Ascending"}, 2090, order.direction ? 1 : 0);
   directions->addStretch(1);
   row->addLayout(keys);
   row->addLayout(directions);

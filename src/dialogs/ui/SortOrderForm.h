@@ -14,7 +14,7 @@ namespace dialogs::ui {
 
 class SortOrderForm final : public kit::ui::BaseForm {
  public:
-  SortOrderForm(QWidget* owner, store::SortSpec& spec);
+  SortOrderForm(QWidget* owner, store::SortSpec& order);
   bool Saved() const { return m_saved; }
 
  private:
@@ -29,7 +29,7 @@ class SortOrderForm final : public kit::ui::BaseForm {
 
 class FolderSortOrderForm final : public kit::ui::BaseForm {
  public:
-  FolderSortOrderForm(QWidget* owner, store::FolderSortSpec& spec);
+  FolderSortOrderForm(QWidget* owner, store::FolderSortSpec& order);
   bool Saved() const { return m_saved; }
 
  private:

@@ -297,10 +297,10 @@ void BaseIndexForm::Rebuild() {
 
 void BaseIndexForm::Sort() {
   if (!m_list) return;
-  store::SortSpec spec = m_list->sortSpec;
-  dialogs::ui::SortOrderForm form(this, spec);
+  store::SortSpec order = m_list->sortSpec;
+  dialogs::ui::SortOrderForm form(this, order);
   if (form.exec() != QDialog::Accepted) return;
-  m_list->sortSpec = spec;
+  m_list->sortSpec = order;
   if (form.Saved()) store::WriteSortSpec(*m_list);
   store::ResortMailList(*m_list);
   Post(UM_ENTRYSENT);

@@ -187,10 +187,10 @@ void FolderIndexForm::Rebuild() {
 
 void FolderIndexForm::Sort() {
   if (!m_folders) return;
-  store::FolderSortSpec spec = m_folders->sortSpec;
-  dialogs::ui::FolderSortOrderForm form(this, spec);
+  store::FolderSortSpec order = m_folders->sortSpec;
+  dialogs::ui::FolderSortOrderForm form(this, order);
   if (form.exec() != QDialog::Accepted) return;
-  m_folders->sortSpec = spec;
+  m_folders->sortSpec = order;
   if (form.Saved()) store::WriteFolderSortSpec(*m_folders);
   store::ResortFolderList(*m_folders);
   m_box->Model()->Reload();
