@@ -3,10 +3,12 @@
 
 #include <arpa/inet.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "addressing/FilterManager.h"
@@ -17,6 +19,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/Session.h"
 #include "shell/StartupOptions.h"
+#include "shell/ui/BaseMainForm.h"
 #include "shell/ui/IndexForm.h"
 #include "shell/ui/MailWin.h"
 #include "shell/ui/OutBoxForm.h"
@@ -177,6 +180,27 @@ TEST_F(ThreadWiringTest, UnsentOutboxMessageQueuedAtStartIsSentAndMarked) {
   const store::MailEntry* stored = store::FindMailEntry(*list, "A0000001.OUT");
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->status(), 'S');
+}
+
+TEST_F(ThreadWiringTest, InboxRebuildWaitsForTheNetworkLock) {
+  WriteProfile();
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  ShowAndWait(window);
+  bMutexSemaphore& network = window.Inbox()->Retrieval()->NetworkLock();
+  std::atomic<bool> taken{false}, released{false};
+  std::thread fetcher([&] {
+    network.Request();
+    taken = true;
+    std::this_thread::sleep_for(100ms);
+    released = true;
+    network.Release();
+  });
+  while (!taken) std::this_thread::yield();
+  dialogs.Answer(kit::MBID_OK);  // "Rebuild Index"
+  static_cast<ui::BaseMainForm*>(window.Inbox())->OnCommand(1088);
+  EXPECT_TRUE(released);  // the index was rebuilt only after the lock was let go
+  fetcher.join();
 }
 
 TEST_F(ThreadWiringTest, WindowsComeAndGoWithTheirThreads) {
