@@ -19,6 +19,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/Session.h"
 #include "shell/StartupOptions.h"
+#include "shell/WindowMessages.h"
 #include "shell/ui/BaseMainForm.h"
 #include "shell/ui/IndexForm.h"
 #include "shell/ui/MailWin.h"
@@ -31,6 +32,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedServer.h"
 #include "support/TempDir.h"
+#include "work/ui/StatusBar.h"
 
 using namespace shell;
 using namespace std::chrono_literals;
@@ -180,6 +182,24 @@ TEST_F(ThreadWiringTest, UnsentOutboxMessageQueuedAtStartIsSentAndMarked) {
   const store::MailEntry* stored = store::FindMailEntry(*list, "A0000001.OUT");
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->status(), 'S');
+}
+
+TEST_F(ThreadWiringTest, CounterMismatchSetsTheNextIndexAndChecksAgainAtOnce) {
+  WriteProfile();
+  CurrentOptions().popPort = ScriptedServer::UnusedPort();  // the check that follows is refused
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  ShowAndWait(window);
+  window.Status()->SetMailText("before");
+  dialogs.Answer(kit::MBID_CANCEL);  // force the counters to match: the server's count
+  window.Post(UM_COUNTMISMATCH, 3, 6);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !dialogs.Boxes().empty(); }));
+  EXPECT_EQ(dialogs.Boxes()[0].title, "Last Read Count Inconsistent with POP3 Server's");
+  EXPECT_EQ(ReadPopCounter(dir / "mail.cfg"), 3);
+  EXPECT_TRUE(automaticWork);
+  // The check asked for at once has run and reported on the status bar.
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.Status()->MailText() != "before"; }, 10000));
+  EXPECT_EQ(window.Inbox()->Retrieval()->NextIndex(), 4);
 }
 
 TEST_F(ThreadWiringTest, InboxRebuildWaitsForTheNetworkLock) {
