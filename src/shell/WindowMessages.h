@@ -37,6 +37,10 @@ enum WindowMessage : int {
 };
 
 // Registry names of the long-lived shared objects.
+// UM_ENTRYSENT's first parameter when the send thread reports a message it sent (the outbox view
+// then marks the named entry sent); 0 when a view only asks for a row to be redrawn and saved.
+inline constexpr int kEntrySentBySendThread = 1;
+
 inline constexpr const char* kAddressBookObject = "AddressBook";
 inline constexpr const char* kGroupManagerObject = "AddressGroupManager";
 inline constexpr const char* kFilterManagerObject = "FilterManager";

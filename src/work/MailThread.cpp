@@ -122,7 +122,11 @@ void MailThread::Exec() {
       if (m_backgroundCount == -1 && m_windows.main.Alive()) m_windows.main.Post(shell::UM_CLOCK);
       clockCounter = 20000 / m_tick;
     }
-    m_countdown -= m_tick;
+    // A check asked for (-1) since the test above must not be counted away; a running countdown
+    // starts from whole minutes and never lands on -1 by itself.
+    std::int32_t countdown = m_countdown;
+    while (countdown != -1 && !m_countdown.compare_exchange_weak(countdown, countdown - m_tick)) {
+    }
     Clock().Sleep(std::chrono::milliseconds(m_tick));
   }
 }
@@ -175,7 +179,11 @@ void MailThread::Polling() {
     }
     NewFileList files(shell::FieldText(settings.localMailPath), "*", *start);
     files.RemoveMatching("*.ndx");
-    result = ImportLocal(files, remove);
+    {
+      // The inbox index is rebuilt only under this lock; an import must not append in the middle.
+      SemaphoreHold network(m_networkLock);
+      result = ImportLocal(files, remove);
+    }
     if (result > 0 && !remove && m_importedThrough > *start) {
       shell::WriteSmtpDate(profile, EncodeStartDate(m_importedThrough));
       TraceLine("New start date: %s\n", StartDateText(m_importedThrough).c_str());

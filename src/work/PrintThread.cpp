@@ -6,6 +6,7 @@
 #include "kit/Trace.h"
 #include "shell/WindowMessages.h"
 #include "work/StatusPost.h"
+#include "work/StoppableSleep.h"
 
 namespace work {
 
@@ -38,14 +39,14 @@ void PrintThread::Enqueue(const std::string& fileName, const std::string& indexE
 void PrintThread::Body() {
   TraceLine("Viewer start\n");
   TraceLine("Viewer exec\n");
-  Clock().Sleep(10000ms);
+  SleepUnlessStopped(Clock(), 10000ms, m_stop);
   TraceLine("Viewer wake\n");
   while (!m_stop) {
     m_gate.WaitForTurn();
     if (m_stop) break;
-    Clock().Sleep(250ms);
+    if (!SleepUnlessStopped(Clock(), 250ms, m_stop)) break;
     Pass();
-    Clock().Sleep(500ms);
+    SleepUnlessStopped(Clock(), 500ms, m_stop);
   }
 }
 

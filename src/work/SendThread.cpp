@@ -22,6 +22,7 @@
 #include "store/MailMessage.h"
 #include "work/Pop3Session.h"
 #include "work/StatusPost.h"
+#include "work/StoppableSleep.h"
 #include "work/WireText.h"
 
 namespace work {
@@ -66,12 +67,12 @@ int SendThread::Enqueue(const std::string& fileName, bool keep, const std::strin
 void SendThread::RunPass() { m_gate.Open(); }
 
 void SendThread::Body() {
-  Clock().Sleep(std::chrono::milliseconds(500));
+  SleepUnlessStopped(Clock(), std::chrono::milliseconds(500), m_stop);
   while (!m_stop) {
     m_gate.WaitForTurn();
     if (m_stop) break;
     Pass();
-    Clock().Sleep(std::chrono::milliseconds(500));
+    SleepUnlessStopped(Clock(), std::chrono::milliseconds(500), m_stop);
   }
 }
 
@@ -252,7 +253,7 @@ bool SendThread::ProcessEntry() {
     }
     if (sent && !entry->outboxEntry.empty()) {
       // The outbox view marks its entry (found by name) sent, unless it is marked already or gone.
-      m_windows.outbox.Post(shell::UM_ENTRYSENT, 0, entry->keep ? 0 : 1, kit::MakePayload(entry->outboxEntry));
+      m_windows.outbox.Post(shell::UM_ENTRYSENT, shell::kEntrySentBySendThread, entry->keep ? 0 : 1, kit::MakePayload(entry->outboxEntry));
     }
   }
   Finish(*entry, sent);

@@ -3,6 +3,7 @@
 #include "kit/ObjectRegistry.h"
 #include "shell/Session.h"
 #include "shell/WindowMessages.h"
+#include "work/StoppableSleep.h"
 
 namespace work {
 
@@ -22,16 +23,16 @@ WorkerThread::~WorkerThread() {
 kit::Clock& WorkerThread::Clock() const { return m_options.clock ? *m_options.clock : kit::DefaultClock(); }
 
 void WorkerThread::Body() {
-  Clock().Sleep(10000ms);
+  SleepUnlessStopped(Clock(), 10000ms, m_stop);
   while (!m_stop) {
     // Ten turns of about six seconds make a minute.
     for (int counter = 0; !m_stop;) {
-      Clock().Sleep(1000ms);
+      if (!SleepUnlessStopped(Clock(), 1000ms, m_stop)) break;
       if (auto* first = m_queue.First(); first && first->kind == 1) {
         auto entry = m_queue.Pop();
         if (entry->action) entry->action();
       }
-      Clock().Sleep(5000ms);
+      if (!SleepUnlessStopped(Clock(), 5000ms, m_stop)) break;
       ++counter;
       const std::int32_t interval = shell::CurrentSettings().resendInterval;
       // ">=": an interval shortened while the count was past it still triggers.

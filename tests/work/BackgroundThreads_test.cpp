@@ -133,4 +133,17 @@ TEST(PrintThread, PrintsQueuedJobsWhenLetThroughAndDeletesTemporaryCopies) {
   EXPECT_EQ(*first->PayloadAs<std::string>(), "Printing \"" + (dir / "a.rcv") + "\" ...");
 }
 
+TEST(ThreadStop, ThreadsInTheirLongNapsEndSoonAfterTheirOwnerGoes) {
+  // Main windows come and go (log-ins, tests); their threads must not hold them for a nap of ten
+  // seconds. The bound only guards against such a wait, it measures nothing.
+  RecordingWindow window;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    work::WorkerThread worker(window.Ref(), {});
+    work::PrintThread printer(window.Ref(), {});
+    std::this_thread::sleep_for(50ms);  // both are asleep now
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
 }  // namespace

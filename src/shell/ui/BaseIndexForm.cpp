@@ -289,9 +289,15 @@ void BaseIndexForm::Rebuild() {
   if (kit::ShowMessage("Rebuild Index", "Are you sure you want to rebuild the message index for the displayed notebook page?",
                        kit::MessageButtons::OkCancel, kit::MessageIcon::Question) != kit::MBID_OK)
     return;
-  // The retrieval thread's semaphore is taken here once that thread adds entries to this list.
-  if (store::RebuildMailList(*m_list, RebuildSelection()) < 0)
-    kit::ShowMessage("Rebuild Index", "The message index " + m_path + " could not be written.");
+  int rebuilt = 0;
+  {
+    // The retrieval thread appends to the inbox index only while it holds the network lock.
+    bMutexSemaphore* lock = RebuildLock();
+    if (lock) lock->Request();
+    rebuilt = store::RebuildMailList(*m_list, RebuildSelection());
+    if (lock) lock->Release();
+  }
+  if (rebuilt < 0) kit::ShowMessage("Rebuild Index", "The message index " + m_path + " could not be written.");
   Post(UM_ENTRYSENT);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/MutexSemaphore.h"
 #include "shell/ui/BaseMainForm.h"
 #include "store/MailList.h"
 
@@ -57,6 +58,8 @@ class BaseIndexForm : public BaseMainForm {
   void FillRowMenu(QMenu& menu) override;
   void FillSpaceMenu(QMenu& menu) override;
   virtual void AddResendItem(QMenu&) {}
+  // Held while the list is rebuilt, so that no new entry is written into the index meanwhile.
+  virtual bMutexSemaphore* RebuildLock() { return nullptr; }
 
   void Open();
   void Delete();

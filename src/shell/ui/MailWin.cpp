@@ -14,6 +14,9 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "addressing/AddressBook.h"
+#include "addressing/AddressGroupManager.h"
+#include "addressing/FilterManager.h"
 #include "controls/ui/HintBubble.h"
 #include "dialogs/HelpPages.h"
 #include "dialogs/ui/HelpWindow.h"
@@ -45,6 +48,8 @@
 #include "store/MailEntry.h"
 #include "store/Problem.h"
 #include "store/StoreLayout.h"
+#include "work/PrintThread.h"
+#include "work/WorkerThread.h"
 #include "work/ui/StatusBar.h"
 
 namespace shell::ui {
@@ -141,6 +146,14 @@ MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
     QApplication::setFont(f);
   }
 
+  auto& registry = kit::ObjectRegistry::Instance();
+  m_addressBook = std::make_unique<addressing::AddressBook>();
+  m_addressBook->Load(std::string(store::kAddressBookFile), addressing::ClearFirst::Yes);
+  registry.PutObject(kAddressBookObject, m_addressBook.get());
+  m_groups = std::make_unique<addressing::AddressGroupManager>();
+  m_groups->Load(std::string(store::kGroupsFile), addressing::ClearFirst::Yes);
+  registry.PutObject(kGroupManagerObject, m_groups.get());
+
   m_menu = new MainMenu(this);
   setMenuBar(m_menu);
   m_menu->onCommand = [this](int command) { OnCommand(command); };
@@ -151,6 +164,9 @@ MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
     connect(shortcut, &QShortcut::activated, this, [this, command = accel.command] { OnCommand(command); });
   }
 
+  m_filters = std::make_unique<addressing::FilterManager>(InboxIndexPath(settings));
+  m_filters->Load(std::string(store::kFiltersFile), addressing::ClearFirst::Yes);
+  registry.PutObject(kFilterManagerObject, m_filters.get());
   BuildNotebook();
   m_toolbarLocation = m_profile.ToolbarLocation();
   // The status bar runs along the bottom of the client area, under the notebook.
@@ -171,6 +187,7 @@ MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
   }
   CopyInitialFiles();
   about.reset();
+  m_worker = std::make_unique<work::WorkerThread>(m_outbox->Ref(), work::WorkerThread::Options{});
 
   if (!m_firstRun) {
     if (settings.readVia == 1 && EffectivePopPassword(settings).empty()) Post(UM_PASSWORD);
@@ -180,8 +197,22 @@ MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
 }
 
 MailWin::~MailWin() {
+  StopThreads();
   for (auto& hint : m_hints) delete hint.data();
-  kit::ObjectRegistry::Instance().RemoveObject(kAppFrameObject, static_cast<QWidget*>(this));
+  auto& registry = kit::ObjectRegistry::Instance();
+  registry.RemoveObject(kAppFrameObject, static_cast<QWidget*>(this));
+  registry.RemoveObject(kFilterManagerObject, m_filters.get());
+  registry.RemoveObject(kGroupManagerObject, m_groups.get());
+  registry.RemoveObject(kAddressBookObject, m_addressBook.get());
+}
+
+void MailWin::StopThreads() {
+  // The send thread shares the retrieval thread's network lock, so it ends first; the worker and
+  // print threads post to views that are about to go.
+  m_worker.reset();
+  m_printThread.reset();
+  m_outbox->StopSending();
+  m_inbox->StopRetrieval();
 }
 
 void MailWin::BuildNotebook() {
@@ -202,6 +233,8 @@ void MailWin::BuildNotebook() {
     m_statusLines.push_back(line);
   }
   ConnectViews();
+  m_inbox->StartRetrieval(Ref(), m_folderIndex->Ref());
+  m_outbox->StartSending(m_inbox->Retrieval()->NetworkLock(), Ref());
   m_majorTabs->addTab(m_minorTabs, kit::ui::DisplayText(FieldText(settings.notebookTabText)));
   m_majorTabs->addTab(new dialogs::ui::NoNewsForm, "News");
 }
@@ -341,6 +374,12 @@ void MailWin::OnCommand(int command) {
       return;
     case CMD_RESET_POP_COUNTER:
       ResetPopCounter();
+      return;
+    case CMD_CHECK_MAIL:
+      RequestMailCheck();
+      return;
+    case CMD_PURGE:
+      Purge();
       return;
     case CMD_HELP_INDEX:
       dialogs::ui::ShowHelp(dialogs::HelpTopic::Index);
@@ -535,7 +574,8 @@ void MailWin::PrepareListMenus(const std::string& menu) {
 void MailWin::ReloadViewsForProfile() {
   CloseViewsForLogout();
   const UserSettings& settings = CurrentSettings();
-  m_inbox->SetIndexPath(InboxIndexPath(settings));
+  m_inbox->SetInboxIndexPath(InboxIndexPath(settings));
+  m_filters->SetInboxIndexPath(InboxIndexPath(settings));
   m_outbox->SetIndexPath(OutboxIndexPath(settings));
   m_folderIndex->SetFolderListPath(FolderListPath(settings));
   RefreshStatusLines();
@@ -591,6 +631,9 @@ void MailWin::OnPosted(kit::PostedMessage& m) {
     case UM_COUNTMISMATCH:
       CounterMismatch(int(m.mp1), int(m.mp2));
       return;
+    case UM_RETRYSEND:
+      m_outbox->RetrySending();
+      return;
     case UM_NOSAVEFAILED:
       kit::ShowMessage("Send of \"No Save\" Message Failed",
                        "You requested NOT to save a message in your outbox, but the sending of that message failed.  "
@@ -614,7 +657,46 @@ void MailWin::InitialRun() {
   m_inbox->LoadRows();
   m_outbox->LoadRows();
   m_folderIndex->LoadRows();
-  RefreshStatusLines();
+  const UserSettings& settings = CurrentSettings();
+  if (settings.readVia == 0 || !EffectivePopPassword(settings).empty()) {
+    RefreshStatusLines();
+    if (settings.autoCheck && automaticWork) RequestMailCheck();
+  }
+  QueueUnsentAtStart();
+  m_printThread = std::make_unique<work::PrintThread>(Ref(), work::PrintThread::Options{});
+}
+
+void MailWin::QueueUnsentAtStart() {
+  if (!automaticWork) return;
+  const int unsent = m_outbox->UnsentCount();
+  if (unsent < 1) return;
+  if (!CurrentSettings().queueUnsentAtStart) {
+    Question q = UnsentMailQuestion(unsent);
+    if (kit::ShowMessage(q.title, q.text, kit::MessageButtons::YesNo, kit::MessageIcon::Question) == kit::MBID_NO)
+      return;
+  }
+  m_outbox->Post(UM_QUEUEUNSENT);
+}
+
+void MailWin::RequestMailCheck() {
+  if (auto* thread = m_inbox->Retrieval()) thread->SetCountdown(-1);
+}
+
+void MailWin::SetRetrievalNextIndex(int count) {
+  if (auto* thread = m_inbox->Retrieval()) thread->SetNextIndex(count);
+}
+
+void MailWin::Purge() {
+  const long count = ReadPopCounter(CurrentOptions().userProfileFile);
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "The POP server counter shows %ld messages currently available on the mail server.  "
+                "Are you sure you want to purge these from the server and reset your mail counter?",
+                count);
+  if (kit::ShowMessage("POP3 Server Mail Purge", text, kit::MessageButtons::OkCancel, kit::MessageIcon::Question) !=
+      kit::MBID_OK)
+    return;
+  if (auto* thread = m_inbox->Retrieval()) thread->SetPurgeCount(std::int32_t(count));
 }
 
 void MailWin::SettingsClosed(bool saved) {
@@ -736,9 +818,13 @@ void MailWin::ResetPopCounter() {
 }
 
 void MailWin::CounterMismatch(int serverCount, int nextIndex) {
-  AutomaticWorkPause pause;
-  int counter = DecidePopCounter(CurrentSettings(), serverCount, nextIndex);
-  WritePopCounter(CurrentOptions().userProfileFile, counter);
+  {
+    AutomaticWorkPause pause;
+    int counter = DecidePopCounter(CurrentSettings(), serverCount, nextIndex);
+    WritePopCounter(CurrentOptions().userProfileFile, counter);
+    SetRetrievalNextIndex(counter);
+  }
+  RequestMailCheck();
 }
 
 bool MailWin::ConfirmExit() {
@@ -749,9 +835,15 @@ bool MailWin::ConfirmExit() {
 
 void MailWin::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+  if (event->type() != QEvent::ActivationChange) return;
+  work::MailThread* thread = m_inbox ? m_inbox->Retrieval() : nullptr;
+  if (isActiveWindow()) {
     kit::ObjectRegistry::Instance().PutObject(kAppFrameObject, static_cast<QWidget*>(this));
+    if (thread) thread->SetBackgroundCount(-1);
     Post(UM_NEWMAILCOUNT, 0);
+  } else if (thread && CurrentSettings().backgroundBeep) {
+    // In the background the thread counts new mail and beeps while it waits unread.
+    thread->SetBackgroundCount(0);
   }
 }
 

@@ -29,6 +29,15 @@ class SettingsNotebook;
 namespace store {
 struct FolderEntry;
 }
+namespace addressing {
+class AddressBook;
+class AddressGroupManager;
+class FilterManager;
+}
+namespace work {
+class WorkerThread;
+class PrintThread;
+}
 
 namespace shell::ui {
 
@@ -68,6 +77,7 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   // The view of the current notebook page: slot 0, 1, 2 or a folder page.
   BaseMainForm* CurrentView() const;
   int CurrentSlot() const;
+  work::PrintThread* Printing() const { return m_printThread.get(); }
   void OpenFolderPage(store::FolderEntry& folder);
   void CloseFolderPage(const store::FolderEntry& folder);
 
@@ -99,10 +109,12 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void ResetPopCounter();
   void UpdateToolbarHints();
   void ShowMailTabText();
-  // The retrieval thread arrives with the inbox view (views issue); until then there is none to ask.
-  void RequestMailCheck() {}
-  // The retrieval thread's next message number; set here once that thread runs in this window.
-  void SetRetrievalNextIndex(int) {}
+  // Asks the inbox view's retrieval thread to check now.
+  void RequestMailCheck();
+  void SetRetrievalNextIndex(int count);
+  void Purge();
+  void QueueUnsentAtStart();
+  void StopThreads();
   // Points the inbox, outbox and folder views at the current profile's files and reloads them.
   void ReloadViewsForProfile();
   // Closes the folder pages and the views' message windows and empties the three lists.
@@ -133,6 +145,11 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   bool m_initialRunDone = false;
   bool m_exitConfirmed = false;
   std::unique_ptr<dialogs::ui::SettingsNotebook> m_notebook;
+  std::unique_ptr<addressing::AddressBook> m_addressBook;
+  std::unique_ptr<addressing::AddressGroupManager> m_groups;
+  std::unique_ptr<addressing::FilterManager> m_filters;
+  std::unique_ptr<work::WorkerThread> m_worker;
+  std::unique_ptr<work::PrintThread> m_printThread;
   UserSettings m_settingsBeforeNotebook;  // what an aborted notebook goes back to when no file holds it
   std::string m_currentUser;              // empty for the default profile
   std::vector<QPointer<controls::ui::wHintBubble>> m_hints;

@@ -20,6 +20,31 @@ OutBoxForm::OutBoxForm(QWidget* owner, std::string indexPath, Mode mode, const s
   FinishInitialisation();
 }
 
+OutBoxForm::~OutBoxForm() { StopSending(); }
+
+void OutBoxForm::StartSending(bMutexSemaphore& networkLock, kit::WindowRef main, work::SendThread::Options options) {
+  if (m_mode != kOutbox) return;
+  StopSending();
+  m_sender = std::make_unique<work::SendThread>(networkLock, work::SendThread::Windows{std::move(main), Ref()},
+                                                std::move(options));
+}
+
+void OutBoxForm::StopSending() {
+  std::unique_ptr<work::SendThread> sender = std::move(m_sender);
+  sender.reset();
+}
+
+void OutBoxForm::RetrySending() {
+  if (m_sender) m_sender->RunPass();
+}
+
+bool OutBoxForm::QueueForSending(const store::MailEntry& entry) {
+  if (!m_sender) return false;
+  // Kept in the outbox once sent: only a message sent straight from its editor may go unsaved.
+  m_sender->Enqueue(store::MessagePath(m_path, entry), true, entry.fileName(), work::SendThread::Release::No);
+  return true;
+}
+
 int OutBoxForm::UnsentCount() const {
   int n = 0;
   if (m_list)
@@ -45,6 +70,8 @@ void OutBoxForm::EntrySent(kit::PostedMessage& m) {
   if (!name || !m_list) return ReloadList();
   store::MailEntry* entry = store::FindMailEntry(*m_list, *name);
   if (!entry) return;
+  // The send thread never touches this list: the entry it sent is marked here.
+  if (m.mp1 == kEntrySentBySendThread) store::MarkSent(*entry);
   if (m.mp2 != 0) {
     // A message that was not to be kept once sent.
     store::RemoveMailEntry(*m_list, entry);
@@ -58,8 +85,10 @@ void OutBoxForm::EntrySent(kit::PostedMessage& m) {
 
 void OutBoxForm::QueueUnsent() {
   if (!m_list) LoadRows();
+  bool queued = false;
   for (const auto& e : m_list->entries)
-    if (e.status() != 'S') QueueForSending(e);
+    if (e.status() != 'S') queued = QueueForSending(e) || queued;
+  if (queued) m_sender->RunPass();
 }
 
 void OutBoxForm::OnMessage(kit::PostedMessage& m) {
@@ -82,8 +111,10 @@ void OutBoxForm::AddResendItem(QMenu& menu) { AddItem(menu, "~Resend", 1002); }
 
 bool OutBoxForm::OnCommand(int command) {
   if (command != 1002) return BaseIndexForm::OnCommand(command);
+  bool queued = false;
   for (int row : m_box->SelectedRows())
-    if (const store::MailEntry* e = EntryAt(row)) QueueForSending(*e);
+    if (const store::MailEntry* e = EntryAt(row)) queued = QueueForSending(*e) || queued;
+  if (queued) m_sender->RunPass();
   return true;
 }
 

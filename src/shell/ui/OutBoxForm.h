@@ -1,7 +1,10 @@
 #pragma once
 // The outbox view (mode 0; the send thread's list) and, in folder mode (1), the view of one folder.
+#include <memory>
+
 #include "shell/ui/BaseIndexForm.h"
 #include "store/FolderEntry.h"
+#include "work/SendThread.h"
 
 namespace shell::ui {
 
@@ -9,6 +12,15 @@ class OutBoxForm final : public BaseIndexForm {
  public:
   enum Mode { kOutbox = 0, kFolder = 1 };
   OutBoxForm(QWidget* owner, std::string indexPath, Mode mode, const store::FolderEntry* folder = nullptr);
+  ~OutBoxForm() override;
+
+  // Outbox only: starts the send thread, which takes turns on the network with the retrieval
+  // thread through `networkLock` (that thread must outlive the send thread: StopSending first).
+  void StartSending(bMutexSemaphore& networkLock, kit::WindowRef main, work::SendThread::Options options = {});
+  void StopSending();
+  work::SendThread* Sender() const { return m_sender.get(); }
+  // Lets the send thread make another pass over its queue (a failed send is retried).
+  void RetrySending();
 
   Mode ViewMode() const { return m_mode; }
   // The folder shown (folder mode); null for the outbox.
@@ -28,13 +40,14 @@ class OutBoxForm final : public BaseIndexForm {
   bool OnCommand(int command) override;
 
  private:
-  // Hands a message to the send thread. That thread arrives with its own piece of work; until then
-  // queueing does nothing, and the message stays in the outbox unsent.
-  void QueueForSending(const store::MailEntry&) {}
+  // Hands a message to the send thread, named by its file name so that a reload of this list while
+  // it is sent leaves nothing dangling. False without a send thread.
+  bool QueueForSending(const store::MailEntry& entry);
   void QueueUnsent();
 
   Mode m_mode;
   const store::FolderEntry* m_folder;
+  std::unique_ptr<work::SendThread> m_sender;
 };
 
 }  // namespace shell::ui

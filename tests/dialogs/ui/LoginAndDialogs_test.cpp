@@ -48,6 +48,7 @@ class DialogsTest : public ::testing::Test {
     SetField(s.loginPassword, password);
     SetField(s.popHost, popHost);
     SetField(s.popPassword, "x");
+    s.autoCheck = 0;  // the window's retrieval thread reaches for no server
     ASSERT_TRUE(SaveSettings(s, file));
   }
   static void Type(QWidget* dialog, int id, const QString& text) { Control<QLineEdit>(dialog, id)->setText(text); }
@@ -88,6 +89,7 @@ TEST_F(DialogsTest, AUserNameInAnotherLetterCaseLogsInAsTheRegisteredUser) {
   auto defaults = UserSettings::Defaults();
   SetField(defaults.popHost, "pop.default");
   SetField(defaults.popPassword, "x");
+  defaults.autoCheck = 0;
   ASSERT_TRUE(SaveSettings(defaults, "mail.cfg"));
   ProgramProfile profile("OSTRC.INI");
   ui::MailWin window(profile);

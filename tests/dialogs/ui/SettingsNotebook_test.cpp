@@ -171,6 +171,7 @@ TEST_F(SettingsNotebookTest, AbortLeavesTheSavedProfileAndTheProgramUsesTheReloa
   SetField(saved.popHost, "pop.example.net");
   SetField(saved.popPassword, "pw");
   SetField(saved.notebookTabText, "Stored");
+  saved.autoCheck = 0;  // the window's retrieval thread reaches for no server
   ASSERT_TRUE(SaveSettings(saved, "mail.cfg"));
   std::string before = dir.Read("mail.cfg");
   ProgramProfile profile("OSTRC.INI");

@@ -243,6 +243,7 @@ class FolderPagesTest : public IndexViewsTest {
     auto s = UserSettings::Defaults();
     SetField(s.popHost, "127.0.0.1");
     SetField(s.popPassword, "pw");
+    s.autoCheck = 0;  // the window's retrieval thread reaches for no server
     ASSERT_TRUE(SaveSettings(s, dir / "mail.cfg"));
     WriteList("mail/F001", "folder.ndx", {{"30E70001.RCV", "kept"}});
     WriteList("mail/F002", "folder.ndx", {{"30E70002.RCV", "k1"}, {"30E70003.RCV", "k2"}});

@@ -38,6 +38,7 @@ class MailWinTest : public ::testing::Test {
     auto s = UserSettings::Defaults();
     SetField(s.popHost, "127.0.0.1");
     SetField(s.popPassword, "pw");
+    s.autoCheck = 0;  // the window's retrieval thread reaches for no server
     ASSERT_TRUE(SaveSettings(s, dir / "mail.cfg"));
   }
   TempDir dir;
