@@ -301,9 +301,51 @@ void MailWin::SetViewFlag(std::int32_t flag, bool on) {
   ApplyViewFlags();
 }
 
+void MailWin::RebuildWindowMenu(QMenu& menu) {
+  m_menu->ForgetItemsOf(&menu);
+  menu.clear();
+  for (int command : {CMD_TILE, CMD_CASCADE}) {
+    QAction* a = menu.addAction(kit::ui::MnemonicText(command == CMD_TILE ? "~Tile" : "~Cascade"));
+    connect(a, &QAction::triggered, this, [this, command] { OnCommand(command); });
+  }
+  menu.addSeparator();
+  // One entry per view: the inbox, the outbox, then up to 20 open folder pages (and the next one).
+  std::vector<std::pair<int, std::string>> views{{0, "~Inbox message index"}, {1, "~Outbox message index"}};
+  for (std::size_t f = 0; f < m_folderViews.size() && f <= 20; ++f) {
+    const store::FolderEntry* folder = m_folderViews[f]->Folder();
+    views.emplace_back(int(f) + 3, "~" + std::to_string(f + 1) + " - " + (folder ? folder->description : ""));
+  }
+  for (const auto& [slot, label] : views) {
+    BaseIndexForm* view = slot == 0 ? static_cast<BaseIndexForm*>(m_inbox)
+                          : slot == 1 ? static_cast<BaseIndexForm*>(m_outbox)
+                                      : static_cast<BaseIndexForm*>(m_folderViews[std::size_t(slot - 3)]);
+    auto windows = view ? view->OpenWindows() : std::vector<QWidget*>{};
+    auto go = [this](QAction* a, int command) {
+      connect(a, &QAction::triggered, this, [this, command] { OnCommand(command); });
+    };
+    if (windows.empty()) {
+      go(menu.addAction(kit::ui::MnemonicText(label)), WindowListCommand(slot, 0));
+      continue;
+    }
+    QMenu* sub = menu.addMenu(kit::ui::MnemonicText(label));
+    go(sub->addAction(kit::ui::MnemonicText("~0 - Index")), WindowListCommand(slot, 1));
+    for (std::size_t j = 0; j < windows.size(); ++j) {
+      QString text = QStringLiteral("&%1 - %2").arg(QChar(WindowListMark(int(j))), windows[j]->windowTitle());
+      go(sub->addAction(text), WindowListCommand(slot, 2 + int(j)));
+    }
+  }
+  menu.addSeparator();
+  QAction* folders = menu.addAction(kit::ui::MnemonicText("~Folder index"));
+  connect(folders, &QAction::triggered, this, [this] { OnCommand(CMD_FOLDER_INDEX); });
+}
+
 void MailWin::PrepareMenu(const char* title) {
   const UserSettings& settings = CurrentSettings();
   std::string menu = title;
+  if (menu == "~Window") {
+    if (QMenu* window = m_menu->Submenu("~Window")) RebuildWindowMenu(*window);
+    return;
+  }
   if (menu == "~Message") {
     bool serverKeeps = settings.removeFromServer == 0;
     m_menu->Item(CMD_RESET_POP_COUNTER)->setEnabled(serverKeeps);

@@ -13,6 +13,7 @@
 #include "shell/UserSettings.h"
 
 class QLabel;
+class QMenu;
 class QTabWidget;
 class QToolBar;
 
@@ -95,6 +96,8 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void SetViewFlag(std::int32_t flag, bool on);
   void ApplyViewFlags();
   void PrepareMenu(const char* title);
+  // The "~Window" menu, rebuilt each time it opens from the views and their open windows.
+  void RebuildWindowMenu(QMenu& menu);
   void ShowStatusText(bool sendSide, const std::string& text);
   void RefreshStatusLines();
   void SavePlacement();

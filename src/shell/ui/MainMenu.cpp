@@ -140,6 +140,15 @@ QAction* MainMenu::Item(int command) const {
   return it == m_items.end() ? nullptr : it->second;
 }
 
+void MainMenu::ForgetItemsOf(const QMenu* menu) {
+  for (auto it = m_items.begin(); it != m_items.end();) {
+    if (menu->actions().contains(it->second))
+      it = m_items.erase(it);
+    else
+      ++it;
+  }
+}
+
 QMenu* MainMenu::Submenu(const char* title) const {
   auto it = m_menus.find(title);
   return it == m_menus.end() ? nullptr : it->second;

@@ -12,6 +12,8 @@ class MainMenu final : public QMenuBar {
   explicit MainMenu(QWidget* parent = nullptr);
 
   QAction* Item(int command) const;
+  // Before a menu is rebuilt: its old items are no longer found by Item().
+  void ForgetItemsOf(const QMenu* menu);
   QMenu* Submenu(const char* title) const;
 
   // Called with the command number of any chosen item.

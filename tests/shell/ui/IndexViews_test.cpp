@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QMenu>
+
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -409,6 +411,44 @@ TEST_F(FolderPagesTest, FilteredMailRaisesTheFolderNewCountOnTheWindowThread) {
   // As the filters post it from the retrieval thread: the folder's directory and the messages filed.
   window.FolderIndex()->Post(shell::UM_FOLDERUPDATED, 0, 0, kit::MakePayload(addressing::FolderUpdate{"f001", 2}));
   ASSERT_TRUE(ProcessEventsUntil([&] { return find("F001")->newCount == 2; }));
+}
+
+}  // namespace
+
+namespace {
+
+QStringList Texts(const QMenu* menu) {
+  QStringList texts;
+  for (QAction* a : menu->actions()) texts << (a->isSeparator() ? QString("-") : a->text());
+  return texts;
+}
+
+TEST_F(FolderPagesTest, TheWindowMenuListsEveryViewAndItsOpenWindows) {
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  window.show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+  OpenBoth(window);
+  auto* inbox = window.Inbox();
+  inbox->Box()->SelectOnly(0);
+  inbox->OnCommand(1000);
+  ASSERT_EQ(inbox->OpenWindows().size(), 1u);
+
+  QMenu* menu = window.Menu()->Submenu("~Window");
+  ASSERT_TRUE(menu);
+  emit menu->aboutToShow();
+  EXPECT_EQ(Texts(menu), (QStringList{"&Tile", "&Cascade", "-", "&Inbox message index", "&Outbox message index",
+                                      "&1 - Home", "&2 - Work", "-", "&Folder index"}));
+  QMenu* sub = menu->actions()[3]->menu();
+  ASSERT_TRUE(sub);
+  ASSERT_EQ(sub->actions().size(), 2);
+  EXPECT_EQ(sub->actions()[0]->text(), "&0 - Index");
+  EXPECT_TRUE(sub->actions()[1]->text().startsWith("&1 - "));
+  // A plain item goes to its view's page; the list is rebuilt each time the menu opens.
+  menu->actions()[6]->trigger();
+  EXPECT_EQ(window.CurrentView(), window.FolderViews()[1]);
+  emit menu->aboutToShow();
+  EXPECT_EQ(Texts(menu).size(), 9);
 }
 
 }  // namespace
