@@ -111,3 +111,56 @@ TEST(Placement, KeepOnScreenLeavesAMarginVisibleAndTheTitleBarOnTheDesktop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Placement, TilingSharesTheDesktopInColumnsWithTheEmptyCellsAtTheBottomLeft) {
+  kit::WindowMetrics m;  // border 1, size border 4, byte align 8: the desktop shrinks by 4
+  kit::PlacementRect desk{0, 0, 804, 608};
+  auto one = kit::TilePlaces(desk, m, 1);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].x, 3);
+  EXPECT_EQ(one[0].width, 798);
+  EXPECT_EQ(one[0].height, 602);
+
+  auto two = kit::TilePlaces(desk, m, 2);  // side by side, overlapping by one border
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0].height, two[1].height);
+  EXPECT_EQ(two[1].x, two[0].x + two[0].width - 1);
+
+  auto three = kit::TilePlaces(desk, m, 3);  // the first column holds one window, full height
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_EQ(three[0].height, one[0].height);
+  EXPECT_GT(three[1].y, three[2].y);  // top before bottom in the second column
+  EXPECT_EQ(three[1].x, three[2].x);
+
+  auto five = kit::TilePlaces(desk, m, 5);  // three columns: 1, 2, 2
+  ASSERT_EQ(five.size(), 5u);
+  EXPECT_EQ(five[0].height, one[0].height);
+  EXPECT_EQ(five[1].x, five[3].x);
+  EXPECT_EQ(five[2].x, five[4].x);
+  EXPECT_GT(five[1].y, five[3].y);
+}
+
+TEST(Placement, CascadeStepsRightAndDownAndNeedsRoom) {
+  kit::WindowMetrics m;
+  kit::PlacementRect desk{0, 0, 1000, 600};
+  auto places = kit::CascadePlaces(desk, m, 3);
+  ASSERT_EQ(places.size(), 3u);
+  std::int32_t right = m.minMaxButtonWidth / 2 + m.sizeBorderX + 2, down = m.sizeBorderY + m.titleBarHeight - m.borderY;
+  EXPECT_EQ(places[0].x, -1);
+  EXPECT_EQ(places[0].y + places[0].height, 601);  // the first at the top left
+  EXPECT_EQ(places[1].x - places[0].x, right);
+  EXPECT_EQ(places[0].y - places[1].y, down);
+
+  // More windows than places: runs from the bottom right, every other one shifted half a step.
+  std::size_t P = std::size_t((602 - 602 * 2 / 3) / down) + 1;
+  auto many = kit::CascadePlaces(desk, m, P + 2);
+  ASSERT_EQ(many.size(), P + 2);
+  EXPECT_EQ(many[0].x, places[0].x + std::int32_t(P - 1) * right);
+  EXPECT_EQ(many[P].x, many[0].x + right / 2);
+
+  EXPECT_TRUE(kit::CascadePlaces(kit::PlacementRect{0, 0, 100, 40}, m, 2).empty());  // no room
+}
+
+}  // namespace

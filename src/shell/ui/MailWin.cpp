@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QFontDialog>
 #include <QLabel>
 #include <QMenu>
@@ -27,6 +30,7 @@
 #include "dialogs/ui/SettingsNotebook.h"
 #include "kit/DialogService.h"
 #include "kit/ObjectRegistry.h"
+#include "kit/Placement.h"
 #include "kit/Trace.h"
 #include "kit/ui/Mnemonics.h"
 #include "kit/ui/WindowPlacement.h"
@@ -301,6 +305,33 @@ void MailWin::SetViewFlag(std::int32_t flag, bool on) {
   ApplyViewFlags();
 }
 
+void MailWin::ArrangeWindows(bool tile) {
+  // The inbox's message windows, then the outbox's, then those of each open folder page in order.
+  std::vector<QWidget*> windows = m_inbox->OpenWindows();
+  for (QWidget* w : m_outbox->OpenWindows()) windows.push_back(w);
+  for (OutBoxForm* view : m_folderViews)
+    for (QWidget* w : view->OpenWindows()) windows.push_back(w);
+  if (windows.empty()) return;
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  kit::WindowMetrics metrics;
+  metrics.titleBarHeight = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  metrics.minMaxButtonWidth = metrics.titleBarHeight;
+  kit::PlacementRect area{0, 0, desktop.width(), desktop.height()};
+  auto places = tile ? kit::TilePlaces(area, metrics, windows.size()) : kit::CascadePlaces(area, metrics, windows.size());
+  if (places.size() != windows.size()) {
+    kit::Dialogs().Alarm(kit::WA_WARNING);  // no room to cascade
+    return;
+  }
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    QWidget* w = windows[i];
+    if (w->isMinimized() || w->isMaximized()) w->showNormal();
+    const kit::PlacementRect& p = places[i];
+    w->resize(p.width, p.height);
+    w->move(desktop.left() + p.x, desktop.top() + kit::FlipY(p.y, p.height, desktop.height()));
+  }
+}
+
 void MailWin::RebuildWindowMenu(QMenu& menu) {
   m_menu->ForgetItemsOf(&menu);
   menu.clear();
@@ -398,6 +429,10 @@ void MailWin::OnCommand(int command) {
     case CMD_FOLDER_INDEX:
       m_majorTabs->setCurrentIndex(0);
       m_minorTabs->setCurrentIndex(2);
+      return;
+    case CMD_TILE:
+    case CMD_CASCADE:
+      ArrangeWindows(command == CMD_TILE);
       return;
     case CMD_SETTINGS_NETWORK:
     case CMD_SETTINGS_PREFERENCES:

@@ -98,6 +98,8 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void PrepareMenu(const char* title);
   // The "~Window" menu, rebuilt each time it opens from the views and their open windows.
   void RebuildWindowMenu(QMenu& menu);
+  // Tiles or cascades every open message window over the desktop.
+  void ArrangeWindows(bool tile);
   void ShowStatusText(bool sendSide, const std::string& text);
   void RefreshStatusLines();
   void SavePlacement();

@@ -452,3 +452,36 @@ TEST_F(FolderPagesTest, TheWindowMenuListsEveryViewAndItsOpenWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FolderPagesTest, TileAndCascadeArrangeTheOpenMessageWindows) {
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  window.show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+  OpenBoth(window);
+  auto* home = window.FolderViews()[0];
+  home->Box()->SelectAllRows();
+  static_cast<ui::BaseMainForm*>(home)->OnCommand(1000);
+  window.Inbox()->Box()->SelectOnly(0);
+  window.Inbox()->OnCommand(1000);
+  ASSERT_EQ(home->OpenWindows().size(), 2u);
+  auto all = window.Inbox()->OpenWindows();
+  for (QWidget* w : home->OpenWindows()) all.push_back(w);
+  ASSERT_EQ(all.size(), 3u);
+
+  window.OnCommand(801);  // tile: the inbox window has the first column to itself
+  EXPECT_EQ(all[1]->x(), all[2]->x());
+  EXPECT_LT(all[0]->x(), all[1]->x());
+  EXPECT_LT(all[1]->y(), all[2]->y());
+  EXPECT_GT(all[0]->height(), all[1]->height());
+
+  window.OnCommand(802);  // cascade: each next window a step right and down
+  EXPECT_LT(all[0]->x(), all[1]->x());
+  EXPECT_LT(all[0]->y(), all[1]->y());
+  EXPECT_LT(all[1]->y(), all[2]->y());
+  EXPECT_EQ(all[0]->size(), all[2]->size());
+}
+
+}  // namespace
