@@ -54,6 +54,8 @@
 #include "store/StoreLayout.h"
 #include "work/PrintThread.h"
 #include "work/WorkerThread.h"
+#include "work/ColorTable.h"
+#include "work/ui/ColorForm.h"
 #include "work/ui/StatusBar.h"
 
 namespace shell::ui {
@@ -197,6 +199,7 @@ MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
     if (settings.readVia == 1 && EffectivePopPassword(settings).empty()) Post(UM_PASSWORD);
     Post(UM_INITIALRUN);
   }
+  ApplyListColors();
   TraceLine("Exiting MW Constructor\n");
 }
 
@@ -303,6 +306,24 @@ void MailWin::SetViewFlag(std::int32_t flag, bool on) {
   m_viewFlags = on ? (m_viewFlags | flag) : (m_viewFlags & ~flag);
   m_profile.SetViewMode(m_viewFlags);
   ApplyViewFlags();
+}
+
+void MailWin::ApplyListColors() {
+  // Until colours are chosen the lists keep the desktop's own.
+  if (!m_profile.Profile().QueryInt("FCOLOR", ".") && !m_profile.Profile().QueryInt("BCOLOR", ".")) return;
+  auto color = [](std::int32_t index) {
+    work::Rgb c = work::ColorValue(index);
+    return QColor(c.r, c.g, c.b);
+  };
+  std::vector<BaseMainForm*> views{m_inbox, m_outbox, m_folderIndex};
+  for (OutBoxForm* view : m_folderViews) views.push_back(view);
+  for (BaseMainForm* view : views) {
+    if (!view || !view->Box()) continue;
+    QPalette p = view->Box()->palette();
+    p.setColor(QPalette::Text, color(m_profile.ForegroundColor()));
+    p.setColor(QPalette::Base, color(m_profile.BackgroundColor()));
+    view->Box()->setPalette(p);
+  }
 }
 
 void MailWin::ArrangeWindows(bool tile) {
@@ -417,6 +438,14 @@ void MailWin::OnCommand(int command) {
     case CMD_MAJOR_TABS:
       SetViewFlag(kViewMajorTabs, !(m_viewFlags & kViewMajorTabs));
       return;
+    case CMD_COLORS: {
+      work::ui::ColorForm form(this, m_profile.ForegroundColor(), m_profile.BackgroundColor());
+      if (form.exec() != QDialog::Accepted) return;
+      m_profile.SetForegroundColor(form.Foreground());
+      m_profile.SetBackgroundColor(form.Background());
+      ApplyListColors();
+      return;
+    }
     case CMD_FONT: {
       bool ok = false;
       QFont font = QFontDialog::getFont(&ok, this->font(), this);
@@ -603,6 +632,7 @@ void MailWin::OpenFolderPage(store::FolderEntry& folder) {
   m_minorTabs->insertTab(slot, page, kit::ui::DisplayText(folder.tabText.empty() ? folder.description : folder.tabText));
   m_minorTabs->setTabToolTip(slot, kit::ui::DisplayText(folder.description));
   view->LoadRows();
+  ApplyListColors();
   m_minorTabs->setCurrentIndex(slot);
   view->Post(UM_SAVEPLACEMENT);
   view->Post(UM_FOLDERSTATUS);

@@ -100,6 +100,8 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void RebuildWindowMenu(QMenu& menu);
   // Tiles or cascades every open message window over the desktop.
   void ArrangeWindows(bool tile);
+  // The index lists in the colours chosen with "~Colors...".
+  void ApplyListColors();
   void ShowStatusText(bool sendSide, const std::string& text);
   void RefreshStatusLines();
   void SavePlacement();

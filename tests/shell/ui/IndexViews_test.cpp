@@ -485,3 +485,20 @@ TEST_F(FolderPagesTest, TileAndCascadeArrangeTheOpenMessageWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FolderPagesTest, StoredListColoursAreApplied) {
+  {
+    ProgramProfile stored("OSTRC.INI");
+    stored.SetForegroundColor(1);  // blue
+    stored.SetBackgroundColor(6);  // yellow
+  }
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  QPalette p = window.Inbox()->Box()->palette();
+  EXPECT_EQ(p.color(QPalette::Text), QColor(0, 0, 255));
+  EXPECT_EQ(p.color(QPalette::Base), QColor(255, 255, 0));
+}
+
+}  // namespace
