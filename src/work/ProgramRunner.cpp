@@ -41,8 +41,8 @@ ProgramCommand BuildProgramCommand(std::string_view program, std::string_view ar
   return command;
 }
 
-int RunExternalProgram(std::string_view specification, std::string_view arguments, RunMode mode) {
-  const ProgramCommand command = BuildProgramCommand(specification, arguments);
+int RunExternalProgram(std::string_view commandLine, std::string_view arguments, RunMode mode) {
+  const ProgramCommand command = BuildProgramCommand(commandLine, arguments);
   if (command.argv.front().empty()) return mode == RunMode::Wait ? -1 : EINVAL;
   const kit::SpawnedProcess process = kit::SpawnProgram(command.argv);
   if (!process.Started()) return mode == RunMode::Wait ? -1 : process.error;

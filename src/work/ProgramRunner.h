@@ -1,6 +1,6 @@
 #pragma once
-// Starting the user's external programs (external editor, web browser, ftp) from a program
-// specification: a program name, optionally preceded by "$" (an old DOS program) and "!" (full
+// Starting the user's external programs (external editor, web browser, ftp) from a command
+// line: a program name, optionally preceded by "$" (an old DOS program) and "!" (full
 // screen), optionally followed after a blank by fixed arguments that come before the argument text.
 #include <string>
 #include <string_view>
@@ -16,11 +16,11 @@ struct ProgramCommand {
 
 // The fixed arguments (the user's own setting) are split at blanks; the argument text (often taken
 // from a message) is always one argument and never reaches a shell.
-ProgramCommand BuildProgramCommand(std::string_view specification, std::string_view arguments);
+ProgramCommand BuildProgramCommand(std::string_view commandLine, std::string_view arguments);
 
 enum class RunMode { Wait, Background };
 // Background: 0 when the program started, else the errno of the failed start. Wait: the program's
 // exit code, or -1 when it could not be started or did not exit normally.
-int RunExternalProgram(std::string_view specification, std::string_view arguments, RunMode mode);
+int RunExternalProgram(std::string_view commandLine, std::string_view arguments, RunMode mode);
 
 }  // namespace work
