@@ -12,6 +12,7 @@
 
 #include "kit/Clock.h"
 #include "kit/DialogService.h"
+#include "kit/Process.h"
 #include "kit/Window.h"
 #include "shell/Session.h"
 #include "shell/SettingsStore.h"
@@ -93,6 +94,47 @@ void FetchIntoStore(benchmark::State& state) {
 
 // Count, size, mixed: 1,000 of 2 KB; 1,000 of 2 KB to 200 KB; 100 of 1 MB.
 BENCHMARK(FetchIntoStore)
+    ->Args({1000, 2048, 0})
+    ->Args({1000, 0, 1})
+    ->Args({100, 1 << 20, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+
+// The same mailbox fetched by mpop into a maildir, for comparison (one fsync per message, its
+// commands pipelined). Plaintext POP3 on the loopback needs `tls off` and `auth user`; `keep on`
+// and `only_new off` make every repetition fetch everything again without deleting.
+void MpopIntoMaildir(benchmark::State& state) {
+  const auto mpop = kit::FindOnPath("mpop");
+  if (!Server() || !mpop) {
+    state.SkipWithError("needs Dovecot and mpop (make bench installs it)");
+    return;
+  }
+  const int count = static_cast<int>(state.range(0));
+  Fill(count, static_cast<std::size_t>(state.range(1)), state.range(2) != 0);
+  testing_support::TempDir dir;
+  dir.Write("mpoprc", "account bench\nhost 127.0.0.1\nport " + std::to_string(Server()->Port()) +
+                          "\ntls off\nauth user\nuser " + DovecotServer::kUser + "\npassword " +
+                          DovecotServer::kPassword + "\nkeep on\nonly_new off\nuidls_file " +
+                          dir / "uidls" + "\ndelivery maildir " + dir / "Maildir" + "\n");
+  std::filesystem::permissions(dir / "mpoprc", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(dir / "Maildir");
+    for (const char* sub : {"new", "cur", "tmp"}) std::filesystem::create_directories(dir / ("Maildir/" + std::string(sub)));
+    state.ResumeTiming();
+    if (kit::RunProgram({*mpop, "-q", "-C", dir / "mpoprc", "bench"}, kit::ChildOutput::Discard) != 0)
+      state.SkipWithError("mpop failed");
+  }
+  std::size_t stored = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir / "Maildir/new")) ++stored;
+  if (stored != static_cast<std::size_t>(count)) state.SkipWithError("mpop did not fetch every message");
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+BENCHMARK(MpopIntoMaildir)
     ->Args({1000, 2048, 0})
     ->Args({1000, 0, 1})
     ->Args({100, 1 << 20, 0})

@@ -365,7 +365,11 @@ void MailWin::RebuildWindowMenu(QMenu& menu) {
   std::vector<std::pair<int, std::string>> views{{0, "~Inbox message index"}, {1, "~Outbox message index"}};
   for (std::size_t f = 0; f < m_folderViews.size() && f <= 20; ++f) {
     const store::FolderEntry* folder = m_folderViews[f]->Folder();
-    views.emplace_back(int(f) + 3, "~" + std::to_string(f + 1) + " - " + (folder ? folder->description : ""));
+    std::string label = "~";
+    label += std::to_string(f + 1);
+    label += " - ";
+    if (folder) label += folder->description;
+    views.emplace_back(int(f) + 3, std::move(label));
   }
   for (const auto& [slot, label] : views) {
     BaseIndexForm* view = slot == 0 ? static_cast<BaseIndexForm*>(m_inbox)
