@@ -1,5 +1,6 @@
 // Fetching from a local Dovecot into a real store through the retrieval thread's check: every
-// message saved and flushed (file and directory), indexed durably, announced. The virtual clock
+// message saved and flushed (file and directory), run through the filters (two of them; one files
+// one message in ten into a folder as well), indexed durably, announced. The virtual clock
 // makes the store's one-name-per-second rule cost nothing. Leave-on-server mode, so the same
 // mailbox serves every repetition.
 #include <benchmark/benchmark.h>
@@ -17,6 +18,8 @@
 #include "shell/Session.h"
 #include "shell/SettingsStore.h"
 #include "shell/StartupOptions.h"
+#include "addressing/FilterManager.h"
+#include "kit/ObjectRegistry.h"
 #include "SharedDovecot.h"
 #include "support/DovecotServer.h"
 #include "support/TempDir.h"
@@ -30,7 +33,8 @@ DovecotServer* Server() { return bench_support::SharedDovecot(); }
 
 std::string Message(std::size_t size, int number) {
   std::string text = "From: sender@example.org\r\nTo: ostrtest@example.org\r\nSubject: message " +
-                     std::to_string(number) + "\r\nDate: Tue, 14 Nov 2023 10:00:00 +0000\r\n\r\n";
+                     std::to_string(number) + (number % 10 == 0 ? " invoice" : "") +
+                     "\r\nDate: Tue, 14 Nov 2023 10:00:00 +0000\r\n\r\n";
   for (int line = 0; text.size() < size; ++line)
     text += line % 40 == 0 ? ".a stuffed line\r\n" : "line " + std::to_string(line) + " of a message body text\r\n";
   return text;
@@ -77,17 +81,36 @@ void FetchIntoStore(benchmark::State& state) {
   pop3.fallbackPorts.clear();
   kit::VirtualClock clock(1'700'000'000);
   kit::WindowRef none;
-  work::MailThread thread(dir / "mail/ostr.ndx", {none, none, none},
-                          work::MailThread::Options{&clock, pop3, {}, false});
+  const std::string inboxIndex = dir / "mail/ostr.ndx";
+  addressing::FilterManager filters(inboxIndex);
+  auto rule = [&filters](const char* text, std::uint32_t areas) {
+    auto f = std::make_unique<addressing::Filter>();
+    f->SetSearchText(text);
+    f->searchFlags = areas;
+    f->copyToFolder = true;
+    f->folderId = "F001";
+    filters.Append(std::move(f));
+  };
+  rule("refund", addressing::kSearchSubject);   // matches nothing here
+  rule("invoice", addressing::kSearchSubject);  // one message in ten
+  kit::ObjectRegistry::Instance().PutObject(addressing::kFilterManagerObject, &filters);
+  work::MailThread::FilterStep step = [&inboxIndex](const std::string& text, const std::string& record,
+                                                    const std::string&) {
+    return addressing::ApplyFilters(text, record, inboxIndex, {});
+  };
+  work::MailThread thread(inboxIndex, {none, none, none}, work::MailThread::Options{&clock, pop3, step, false});
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove_all(dir / "mail");
+    dir.WriteAll({{"mail/folders.ndx", "Work\x01Work\x01" "F001\x01Y\x01" "0\r\n"}, {"mail/F001/folder.ndx", ""}});
     shell::WritePopCounter(dir / "mail.cfg", 0);
     state.ResumeTiming();
     thread.SetCountdown(-1);
     thread.Polling();
   }
   if (shell::ReadPopCounter(dir / "mail.cfg") != count) state.SkipWithError("not every message was fetched");
+  if (dir.Read("mail/F001/folder.ndx").empty()) state.SkipWithError("the filter filed nothing");
+  kit::ObjectRegistry::Instance().RemoveObject(addressing::kFilterManagerObject, &filters);
   kit::SetDialogService(nullptr);
   state.SetItemsProcessed(state.iterations() * count);
 }

@@ -31,11 +31,12 @@ int WriteAll(int fd, std::string_view data) {
 
 }  // namespace
 
-void SyncDirectoryOf(const std::string& path) {
+bool SyncDirectoryOf(const std::string& path) {
   int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  ::fsync(dir);
+  if (dir < 0) return false;
+  const bool synced = ::fsync(dir) == 0;
   ::close(dir);
+  return synced;
 }
 
 int WriteFileAtomically(const std::string& path, std::string_view content, KeepAttributes keep) {

@@ -17,8 +17,9 @@ int WriteFileAtomically(const std::string& path, std::string_view content,
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& content);
 
-// Flushes a directory's entries (after creating, renaming or removing a file in it).
-void SyncDirectoryOf(const std::string& path);
+// Flushes the entries of the directory holding `path` (after creating, renaming or removing a file
+// in it). False when the directory could not be opened or flushed.
+bool SyncDirectoryOf(const std::string& path);
 
 // Creates a private directory (0700); an existing directory is no error. Returns 0 or errno.
 int MakePrivateDirectory(const std::string& path);

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "kit/Trace.h"
 #include "net/DotTerminator.h"
@@ -12,7 +13,9 @@ namespace net {
 namespace {
 
 constexpr int kReadSize = 512;    // responses are read into 512 bytes (511 characters)
-constexpr int kBlockSize = 514;   // message blocks: 513 characters
+// Multi-line replies are taken from the socket in large reads: a megabyte message in 513-byte
+// pieces costs thousands of calls and as many progress reports.
+constexpr int kBlockSize = 64 * 1024 + 1;
 // The announced size only sizes the first allocation; a hostile announcement must not reserve
 // gigabytes. Larger messages still arrive whole: the buffer grows.
 constexpr std::int64_t kLargestFirstAllocation = 16 * 1024 * 1024;
@@ -225,7 +228,8 @@ std::optional<std::string> Pop3Client::ReadMultiLine(const char* command, Transf
   std::int64_t room = m_expectedSize;
   bool ended = false;
   bool failed = false;
-  char block[kBlockSize];
+  std::vector<char> blockBuffer(kBlockSize);
+  char* const block = blockBuffer.data();
   try {
     while (!ended) {
       std::string_view data;

@@ -1,5 +1,6 @@
 #include "store/LineAppend.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +9,46 @@
 #include "kit/AtomicFile.h"
 
 namespace store {
+
+namespace {
+thread_local DeferredLineSync* t_deferred = nullptr;
+
+void RememberOnce(std::vector<std::string>& list, const std::string& path) {
+  if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(path);
+}
+}  // namespace
+
+DeferredLineSync::DeferredLineSync() : m_outer(t_deferred) { t_deferred = this; }
+
+DeferredLineSync::~DeferredLineSync() {
+  Flush();
+  t_deferred = m_outer;
+}
+
+DeferredLineSync* DeferredLineSync::Current() { return t_deferred; }
+
+void DeferredLineSync::Remember(const std::string& path, bool created) {
+  RememberOnce(m_files, path);
+  if (created) RememberOnce(m_directories, path);
+}
+
+int DeferredLineSync::Flush() {
+  int first = 0;
+  for (const auto& path : m_files) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int err = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+      if (::fsync(fd) != 0) err = errno;
+      ::close(fd);
+    }
+    if (err && !first) first = err;
+  }
+  for (const auto& path : m_directories)
+    if (!kit::SyncDirectoryOf(path) && !first) first = EIO;
+  m_files.clear();
+  m_directories.clear();
+  return first;
+}
 
 int AppendLineDurably(const std::string& path, std::string_view line) {
   struct stat before{};
@@ -41,13 +82,18 @@ int AppendLineDurably(const std::string& path, std::string_view line) {
     }
     rest.remove_prefix(std::size_t(n));
   }
-  if (!err && ::fsync(fd) != 0) err = errno;
+  DeferredLineSync* deferred = DeferredLineSync::Current();
+  if (!err && !deferred && ::fsync(fd) != 0) err = errno;
   if (err) {
     // Leave no half line behind: the next append would be glued onto it.
     if (::ftruncate(fd, size) == 0) ::fsync(fd);
   }
   if (::close(fd) != 0 && !err) err = errno;
-  if (!err && !existed) kit::SyncDirectoryOf(path);
+  if (!err && deferred) {
+    deferred->Remember(path, !existed);
+  } else if (!err && !existed) {
+    kit::SyncDirectoryOf(path);
+  }
   return err;
 }
 

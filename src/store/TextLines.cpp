@@ -1,5 +1,7 @@
 #include "store/TextLines.h"
 
+#include <algorithm>
+
 #include "store/Problem.h"
 
 namespace store {
@@ -83,9 +85,19 @@ std::size_t CopyTextLine(std::string& line, std::size_t capacity, std::string_vi
 }
 
 long CountTextLines(std::string_view text) {
+  // Counted in runs of at most 255 bytes into a byte-wide counter, which the compiler turns into
+  // wide compares: every arriving message is counted once for its index line.
   long lines = 0;
-  for (char c : text)
-    if (c == '\n') ++lines;
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const std::size_t run = std::min<std::size_t>(left, 255);
+    unsigned char inRun = 0;
+    for (std::size_t i = 0; i < run; ++i) inRun += static_cast<unsigned char>(p[i] == '\n');
+    lines += inRun;
+    p += run;
+    left -= run;
+  }
   if (!text.empty() && text.back() != '\n') ++lines;
   return lines;
 }

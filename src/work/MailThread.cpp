@@ -34,11 +34,14 @@ using namespace std::chrono_literals;
 constexpr int kRetrAttempts = 21;
 constexpr int kOpenRetries = 120;
 constexpr std::size_t kImportBlock = 2048;
-// "POP3Count" is written before each message so that an interrupted check resumes there. A full
-// durable profile rewrite per message would cost more than the message itself; the counter only
-// ever lags behind (a lost write means a message fetched twice, never one skipped), so during a
-// check it is written at most once a second and always at the end.
-constexpr std::int64_t kCounterWriteSpacingMs = 1000;
+// Arriving messages are made safe on disk in groups of at most this many, this much text, or this
+// much time. "POP3Count" is written after each group rather than before each message: a durable
+// profile rewrite per message would cost more than the message, and the counter must never pass a
+// message that is not yet safe. So it only ever lags behind: after a crash a message may be fetched
+// twice, never skipped.
+constexpr std::size_t kBatchMessages = 64;
+constexpr std::size_t kBatchBytes = 16 << 20;
+constexpr auto kBatchAge = std::chrono::seconds(2);
 
 std::string TimeText(kit::Clock& clock) {
   const std::time_t now = clock.Now();
@@ -61,6 +64,23 @@ bool ReadAllFrom(int fd, std::string& text) {
     if (n == 0) return true;
     text.append(block, static_cast<std::size_t>(n));
   }
+}
+
+off_t FileSize(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// A message whose index line could not be written is left at its source. Its file goes too, or it
+// would come back as a duplicate at the next rebuild, unless the failed append could not be cut
+// off again: then the index may name the file, and a row without its message would be worse than
+// the duplicate the next check brings.
+void RemoveUnindexedFile(const std::string& path, const std::string& indexPath, off_t indexBefore) {
+  if (FileSize(indexPath) != indexBefore) {
+    TraceLine("Index %s changed by a failed append: %s kept\n", indexPath.c_str(), path.c_str());
+    return;
+  }
+  ::unlink(path.c_str());
 }
 
 }  // namespace
@@ -131,13 +151,6 @@ void MailThread::Exec() {
   }
 }
 
-void MailThread::WriteCounter(const std::string& profile, std::int32_t value, bool force) {
-  const std::int64_t now = Clock().Milliseconds();
-  if (!force && now - m_counterWritten < kCounterWriteSpacingMs) return;
-  shell::WritePopCounter(profile, value);
-  m_counterWritten = now;
-}
-
 void MailThread::Polling() {
   TraceLine("MT::Polling!\n");
   auto& settings = shell::CurrentSettings();
@@ -158,14 +171,14 @@ void MailThread::Polling() {
     }
     if (result >= 0) {
       if (remove) {
-        WriteCounter(profile, 0, true);
+        shell::WritePopCounter(profile, 0);
         m_nextIndex = 1;
       } else if (m_serverCount + 1 < m_nextIndex) {
         m_windows.main.Post(shell::UM_COUNTMISMATCH, m_serverCount, m_nextIndex);
         return;
       }
     } else {
-      if (remove) WriteCounter(profile, 0, true);
+      if (remove) shell::WritePopCounter(profile, 0);
       Status(net::Pop3Client::StageErrorText(result, host));
     }
   } else {
@@ -232,7 +245,9 @@ int MailThread::RetrievePop3(const std::string& host, const std::string& user, c
       m_sum += value;
       Progress(static_cast<std::int32_t>(static_cast<std::int64_t>(m_sum) * 100 / m_fullSize));
     }
-    TraceLine("\n**Pop progress: bytes=%d, sum=%d, size=%d (%s)\n", value, m_sum, m_fullSize, TimeText(Clock()).c_str());
+    if (kit::TraceEnabled())
+      TraceLine("\n**Pop progress: bytes=%d, sum=%d, size=%d (%s)\n", value, m_sum, m_fullSize,
+                TimeText(Clock()).c_str());
   });
 
   const int count = client->Stat();
@@ -252,14 +267,63 @@ int MailThread::RetrievePop3(const std::string& host, const std::string& user, c
   // remove-mode check never deletes it as "read earlier").
   std::int32_t firstUnsaved = count + 1;
   std::int32_t handledThrough = start - 1;
-  std::int32_t lastWritten = start - 1;  // the value meant for "POP3Count" before the last message
+  std::int32_t lastWritten = start - 1;  // the counter's value before the last message
   int fetched = 0;
   bool folderChanged = false;
-  m_counterWritten = Clock().Milliseconds() - kCounterWriteSpacingMs;
+
+  auto leaveOnServer = [&](std::int32_t number, std::string status) {
+    kit::Dialogs().Alarm(kit::WA_WARNING);
+    Status(std::move(status));
+    Clock().Sleep(3000ms);
+    firstUnsaved = std::min(firstUnsaved, number);
+  };
+
+  // Messages are written as they arrive and made safe in groups: files, their directory, then the
+  // index lines, each flushed once per group. Only a safe message is deleted on the server, and
+  // only up to the safe ones does the counter move.
+  ReceivedBatch batch;
+  auto secure = [&] {
+    if (batch.Empty()) return;
+    std::vector<UnflushedMessage> failed;
+    std::vector<UnflushedMessage> safe = batch.Flush(failed);
+    std::sort(failed.begin(), failed.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
+    for (const auto& message : failed)
+      leaveOnServer(message.number, Format("Error writing #%d (disk full?) - leaving on server", message.number));
+    std::vector<std::int32_t> indexed;
+    store::DeferredLineSync lines;
+    for (auto& message : safe) {
+      const off_t indexBefore = FileSize(indexPath);
+      const int filtered = m_options.filters ? m_options.filters(message.text, message.record, message.path)
+                                             : AppendToInbox(indexPath, message.record);
+      if (filtered < 0) {
+        RemoveUnindexedFile(message.path, indexPath, indexBefore);
+        leaveOnServer(message.number, Format("Error indexing #%d - leaving on server", message.number));
+        continue;
+      }
+      if (filtered == 0) {
+        folderChanged = true;
+      } else if (m_windows.inbox.Alive()) {
+        m_windows.inbox.Post(shell::UM_ADDINDEXENTRY, 0, 0, kit::MakePayload(store::ParseIndexLine(message.record, 0)));
+      }
+      indexed.push_back(message.number);
+    }
+    if (lines.Flush() != 0 && !indexed.empty()) {
+      // The lines may not have reached the disk: the messages stay on the server (at worst they
+      // arrive twice), and the counter stays before them.
+      leaveOnServer(indexed.front(), Format("Error indexing #%d - leaving on server", indexed.front()));
+      indexed.clear();
+    }
+    if (remove)
+      for (std::int32_t number : indexed) client->Dele(number);
+    shell::WritePopCounter(profile, std::min(handledThrough, firstUnsaved - 1));
+  };
+  auto secureIfDue = [&] {
+    if (batch.Count() >= kBatchMessages || batch.Bytes() >= kBatchBytes || batch.Age() >= kBatchAge) secure();
+  };
+
   for (std::int32_t i = start; i <= count && !m_stop; ++i) {
     if (!client->Connected()) break;  // dropped mid-check: the rest waits for the next check
     lastWritten = std::min(i - 1, firstUnsaved - 1);
-    WriteCounter(profile, lastWritten, false);
     Status(Format("Retrieving message #%d of %d ...", i, count));
     std::optional<std::string> text;
     for (int attempt = 1; attempt <= kRetrAttempts; ++attempt) {
@@ -267,12 +331,14 @@ int MailThread::RetrievePop3(const std::string& host, const std::string& user, c
       if (text && client->TransferComplete()) break;
       text.reset();  // a cut-off transfer is never stored as if it were the message
       if (!client->Connected() || attempt == kRetrAttempts) break;
+      secure();  // nothing written waits through the pauses
       Clock().Sleep(1000ms);
     }
     TraceLine("\nMessage #%d: %p (%s)\n", i, text ? static_cast<const void*>(text->data()) : nullptr,
               TimeText(Clock()).c_str());
     if (!text) {
       if (!client->Connected()) break;
+      secure();
       kit::Dialogs().Alarm(kit::WA_WARNING);
       Status(Format("Error fetching #%d - skipped", i));
       Clock().Sleep(3000ms);
@@ -280,39 +346,19 @@ int MailThread::RetrievePop3(const std::string& host, const std::string& user, c
       continue;
     }
     ++fetched;
-    std::string path, record;
-    const SaveResult saved = SaveReceivedMessage(*text, indexPath, path, record, Clock());
-    if (saved != SaveResult::Saved) {
-      kit::Dialogs().Alarm(kit::WA_WARNING);
-      Status(saved == SaveResult::NotCreated ? Format("Error saving #%d - leaving on server", i)
-                                             : Format("Error writing #%d (disk full?) - leaving on server", i));
-      Clock().Sleep(3000ms);
-      firstUnsaved = std::min(firstUnsaved, i);
-      handledThrough = i;
-      continue;
-    }
-    const int filtered = m_options.filters ? m_options.filters(*text, record, path) : AppendToInbox(indexPath, record);
-    if (filtered < 0) {
-      // Without its index line the file would only come back as a duplicate at the next rebuild.
-      ::unlink(path.c_str());
-      kit::Dialogs().Alarm(kit::WA_WARNING);
-      Status(Format("Error indexing #%d - leaving on server", i));
-      Clock().Sleep(3000ms);
-      firstUnsaved = std::min(firstUnsaved, i);
-      handledThrough = i;
-      continue;
-    }
-    if (filtered == 0) {
-      folderChanged = true;
-    } else if (m_windows.inbox.Alive()) {
-      m_windows.inbox.Post(shell::UM_ADDINDEXENTRY, 0, 0, kit::MakePayload(store::ParseIndexLine(record, 0)));
-    }
+    const SaveResult saved = batch.Add(i, std::move(*text), indexPath, Clock());
     text.reset();
-    // Only now, with the file and its index line on disk, may the server forget the message.
-    if (remove) client->Dele(i);
-    TraceLine("\nDone!! (%s)\n", TimeText(Clock()).c_str());
     handledThrough = i;
+    if (saved != SaveResult::Saved) {
+      secure();
+      leaveOnServer(i, saved == SaveResult::NotCreated ? Format("Error saving #%d - leaving on server", i)
+                                                       : Format("Error writing #%d (disk full?) - leaving on server", i));
+      continue;
+    }
+    TraceLine("\nDone!! (%s)\n", TimeText(Clock()).c_str());
+    secureIfDue();
   }
+  secure();
   if (remove && client->Connected())
     for (std::int32_t i = 1; i < start && i < firstUnsaved; ++i) client->Dele(i);
 
@@ -321,9 +367,9 @@ int MailThread::RetrievePop3(const std::string& host, const std::string& user, c
   m_client = nullptr;
   // Leave-on-server mode: after a check that fetched anything the counter moves past every message
   // handled (to the server count when all went well); otherwise it stays where the last message
-  // left it. The writes during the loop may have been spared: this one always happens.
+  // left it.
   if (!remove && handledThrough >= start)
-    WriteCounter(profile, fetched > 0 ? std::min(handledThrough, firstUnsaved - 1) : lastWritten, true);
+    shell::WritePopCounter(profile, fetched > 0 ? std::min(handledThrough, firstUnsaved - 1) : lastWritten);
   if (folderChanged) m_windows.folders.Post(shell::UM_FOLDERSCHANGED);
   return static_cast<std::int16_t>(fetched);
 }
@@ -365,8 +411,9 @@ int MailThread::ImportLocal(const NewFileList& files, bool remove) {
     const SaveResult saved = SaveReceivedMessage(text, inboxIndex, path, record, Clock());
     int indexed = 0;
     if (saved == SaveResult::Saved) {
+      const off_t indexBefore = FileSize(inboxIndex);
       indexed = AppendToInbox(inboxIndex, record);
-      if (indexed < 0) ::unlink(path.c_str());
+      if (indexed < 0) RemoveUnindexedFile(path, inboxIndex, indexBefore);
     }
     if (saved != SaveResult::Saved || indexed < 0) {
       kit::Dialogs().Alarm(kit::WA_WARNING);

@@ -75,7 +75,6 @@ class MailThread {
   void Exec();
   void Status(std::string text);
   void Progress(std::int32_t value);
-  void WriteCounter(const std::string& profile, std::int32_t value, bool force);
   std::string IndexPath() const;
   kit::Clock& Clock() const;
 
@@ -97,8 +96,6 @@ class MailThread {
   std::int32_t m_fullSize = 0;
   std::int32_t m_sum = 0;
   net::Pop3Client* m_client = nullptr;
-  // When "POP3Count" was last written during a check (milliseconds of the clock), see WriteCounter.
-  std::int64_t m_counterWritten = 0;
   // The last write time of the newest file of the last import that was taken in with every file
   // before it: the start date never moves past a file that could not be stored.
   std::int64_t m_importedThrough = 0;

@@ -173,7 +173,7 @@ TEST_F(MailThreadTest, RemoveModeDeletesWhatItStoredAndWhatEarlierChecksRead) {
   shell::CurrentSettings().removeFromServer = 1;
   SetCounter(5);
   ScriptedServer server(
-      Session(7, Join({Retr(6), Dele(6), Retr(7), Dele(7), Dele(1), Dele(2), Dele(3), Dele(4), Dele(5), Quit()})));
+      Session(7, Join({Retr(6), Retr(7), Dele(6), Dele(7), Dele(1), Dele(2), Dele(3), Dele(4), Dele(5), Quit()})));
   auto thread = MakeThread(server.Port());
   thread->Polling();
   EXPECT_EQ(server.Finish(), std::vector<std::string>{});
@@ -242,8 +242,8 @@ TEST_F(MailThreadTest, FullDiskLeavesEveryMessageOnTheServerOrStoredWhole) {
   shell::CurrentSettings().removeFromServer = 1;
   shell::SetField(shell::CurrentSettings().userDirectory, disk.Path());
   const std::string big = "Subject: big\r\n\r\n" + std::string(40 * 1024, 'x') + "\r\n";
-  ScriptedServer server(Session(2, Join({{S::Expect("RETR 1"), S::Send("+OK\r\n" + big + ".\r\n")}, Dele(1),
-                                         {S::Expect("RETR 2"), S::Send("+OK\r\n" + big + ".\r\n")}, Quit()})));
+  ScriptedServer server(Session(2, Join({{S::Expect("RETR 1"), S::Send("+OK\r\n" + big + ".\r\n")},
+                                         {S::Expect("RETR 2"), S::Send("+OK\r\n" + big + ".\r\n")}, Dele(1), Quit()})));
   net::Pop3Options pop3;
   const std::uint16_t port = server.Port();
   pop3.timeout = 5s;
