@@ -2,11 +2,14 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <sstream>
 #include <atomic>
 #include <thread>
 #include <string>
@@ -417,6 +420,169 @@ TEST_F(LocalImportTest, LoopChecksAfterTheIntervalAndOnlyOnRequestWithoutAutoChe
     std::this_thread::sleep_for(1ms);
   }
   stopper.join();
+}
+
+// The real delivery agent, fed through a pipe that the test holds, delivering by a map that sends
+// every recipient to the fixture's mail path.
+class Agent {
+ public:
+  explicit Agent(const std::string& map) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    const std::string mapSwitch = "-A" + map;
+    const char* argv[] = {OSTRLDA_PATH, "-P", mapSwitch.c_str(), "joe", nullptr};
+    if (::posix_spawn(&m_pid, OSTRLDA_PATH, &actions, nullptr, const_cast<char**>(argv), environ) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    m_input = fds[1];
+  }
+  ~Agent() {
+    if (m_input >= 0) ::close(m_input);
+    if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
+  }
+  bool Started() const { return m_pid > 0; }
+  bool Feed(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+      const ssize_t n = ::write(m_input, text.data() + at, text.size() - at);
+      if (n <= 0) return false;
+      at += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  // Ends the input and returns the exit code (-1 for anything but a normal exit).
+  int Finish() {
+    ::close(m_input);
+    m_input = -1;
+    int status = 0;
+    const pid_t done = ::waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // True once the agent holds a file of `directory` open: its message file, named or not yet named.
+  bool Writing(const std::string& directory) const {
+    const std::string fds = "/proc/" + std::to_string(m_pid) + "/fd";
+    for (const auto& name : kit::ListDirectory(fds)) {
+      char target[4096];
+      const ssize_t n = ::readlink((fds + "/" + name).c_str(), target, sizeof target - 1);
+      if (n > 0 && std::string(target, static_cast<std::size_t>(n)).rfind(directory + "/", 0) == 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  int m_input = -1;
+};
+
+class AgentImportTest : public LocalImportTest {
+ protected:
+  void SetUp() override {
+    LocalImportTest::SetUp();
+    m_dir.Write("mailaddr", "* " + (m_dir / "drop") + "\n");
+    // Files are written with the real clock's times: start a little before now.
+    shell::WriteSmtpDate(m_dir / "mail.cfg", work::EncodeStartDate((std::time(nullptr) - 60) * 100LL));
+  }
+  int Deliver(const std::string& input) {
+    Agent agent(m_dir / "mailaddr");
+    if (!agent.Started() || !agent.Feed(input)) return -1;
+    return agent.Finish();
+  }
+  // The inbox in index order: the content of the file each index line names.
+  std::vector<std::string> InboxInOrder() const {
+    std::vector<std::string> contents;
+    if (!m_dir.Exists("mail/ostr.ndx")) return contents;
+    std::istringstream index(m_dir.Read("mail/ostr.ndx"));
+    for (std::string line; std::getline(index, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      auto entry = store::ParseIndexLine(line, 0);
+      contents.push_back(entry && m_dir.Exists("mail/" + entry->fileName()) ? m_dir.Read("mail/" + entry->fileName())
+                                                                              : "(bad index line) " + line);
+    }
+    return contents;
+  }
+};
+
+TEST_F(AgentImportTest, DeliveredMessagesAreImportedWholeInDeliveryOrderAndRemovedFromTheMailPath) {
+  shell::CurrentSettings().removeFromServer = 1;
+  struct Delivery {
+    std::string input, stored;
+  } deliveries[] = {
+      {"Subject: one\n\nline feeds only\n", "Subject: one\r\n\r\nline feeds only\r\n\n"},
+      {"Subject: two\r\n\r\nCR LF\r\nno end", "Subject: two\r\n\r\nCR LF\r\nno end\r\n\n"},
+      {"Subject: three\n\nstray\r CR\n\x1a\nafter the end\n", "Subject: three\r\n\r\nstray CR\r\n\n"},
+  };
+  for (const auto& d : deliveries) ASSERT_EQ(Deliver(d.input), 0);
+  ASSERT_EQ(kit::ListDirectory(m_dir / "drop").size(), 3u);
+  auto thread = MakeThread(ScriptedServer::UnusedPort());
+  thread->Polling();
+  std::vector<std::string> expected;
+  for (const auto& d : deliveries) expected.push_back(d.stored);
+  EXPECT_EQ(InboxInOrder(), expected);
+  EXPECT_EQ(StoredMessages().size(), 3u);
+  EXPECT_EQ(m_inbox.Count(), 3u);
+  EXPECT_EQ(kit::ListDirectory(m_dir / "drop"), std::vector<std::string>{});
+}
+
+TEST_F(AgentImportTest, MessageTheAgentIsStillWritingIsImportedWholeOnceItIsDone) {
+  shell::CurrentSettings().removeFromServer = 1;
+  // Larger than the agent's write chunk, so that part of it is in its file while the rest waits.
+  std::string input = "Subject: long\n\n", stored = "Subject: long\r\n\r\n";
+  for (int i = 0; input.size() < 200 * 1024; ++i) {
+    input += "line " + std::to_string(i) + "\n";
+    stored += "line " + std::to_string(i) + "\r\n";
+  }
+  stored += "\n";
+  Agent agent(m_dir / "mailaddr");
+  ASSERT_TRUE(agent.Started());
+  ASSERT_TRUE(agent.Feed(input.substr(0, 120 * 1024)));
+  for (int i = 0; i < 2000 && !agent.Writing(m_dir / "drop"); ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(agent.Writing(m_dir / "drop"));
+
+  // The import's waits go through this clock; it moves only when the test says so.
+  kit::VirtualClock clock(1'700'000'000, kit::VirtualClock::SleepMode::WaitForAdvance);
+  MailThread thread(IndexPath(), MailThread::Windows{m_main.Ref(), m_inbox.Ref(), m_folders.Ref()},
+                    MailThread::Options{&clock, std::nullopt, {}, false});
+  std::atomic<bool> done{false};
+  std::thread import([&] {
+    thread.SetCountdown(-1);
+    thread.Polling();
+    done = true;
+  });
+  // Either the file is visible and the import waits for the agent's lock, or the agent has not
+  // given the file its name yet and the import finds nothing; it must never take part of it.
+  while (!done && clock.Sleepers() == 0) std::this_thread::yield();
+  const bool waited = !done;
+  EXPECT_EQ(StoredMessages(), std::vector<std::string>{});
+  EXPECT_EQ(IndexLines(), 0);
+
+  ASSERT_TRUE(agent.Feed(input.substr(120 * 1024)));
+  ASSERT_EQ(agent.Finish(), 0);
+  // Let the import's retries run on until it is through.
+  auto pump = [&clock](std::atomic<bool>& finished) {
+    while (!finished) {
+      if (clock.Sleepers() > 0) clock.Advance(500ms);
+      std::this_thread::yield();
+    }
+  };
+  pump(done);
+  import.join();
+  if (!waited) {
+    std::atomic<bool> again{false};
+    std::thread second([&] {
+      thread.SetCountdown(-1);
+      thread.Polling();
+      again = true;
+    });
+    pump(again);
+    second.join();
+  }
+  EXPECT_EQ(StoredMessages(), std::vector<std::string>{stored});
+  EXPECT_EQ(IndexLines(), 1);
+  EXPECT_EQ(m_inbox.Count(), 1u);
+  EXPECT_EQ(kit::ListDirectory(m_dir / "drop"), std::vector<std::string>{});
 }
 
 }  // namespace
