@@ -426,15 +426,26 @@ TEST_F(LocalImportTest, LoopChecksAfterTheIntervalAndOnlyOnRequestWithoutAutoChe
 // every recipient to the fixture's mail path.
 class Agent {
  public:
-  explicit Agent(const std::string& map) {
+  // `wrapper` runs in front of the agent (a tracer), when given.
+  explicit Agent(const std::string& map, std::vector<std::string> wrapper = {}) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-    const std::string mapSwitch = "-A" + map;
-    const char* argv[] = {OSTRLDA_PATH, "-P", mapSwitch.c_str(), "joe", nullptr};
-    if (::posix_spawn(&m_pid, OSTRLDA_PATH, &actions, nullptr, const_cast<char**>(argv), environ) != 0) m_pid = -1;
+    std::vector<std::string> args = std::move(wrapper);
+    for (std::string a : {std::string(OSTRLDA_PATH), std::string("-P"), "-A" + map, std::string("joe")}) args.push_back(a);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // The leak checker cannot run under a tracer.
+    std::vector<std::string> env{"ASAN_OPTIONS=detect_leaks=0"};
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[0]);
     m_input = fds[1];
@@ -461,8 +472,13 @@ class Agent {
     m_pid = -1;
     return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  // True once the agent holds a file of `directory` open: its message file, named or not yet named.
+  // True once the agent is writing its message file in `directory`: the file is there and not
+  // empty, or (not yet named) the agent holds it open.
   bool Writing(const std::string& directory) const {
+    for (const auto& name : kit::ListDirectory(directory)) {
+      struct stat st {};
+      if (::stat((directory + "/" + name).c_str(), &st) == 0 && st.st_size > 0) return true;
+    }
     const std::string fds = "/proc/" + std::to_string(m_pid) + "/fd";
     for (const auto& name : kit::ListDirectory(fds)) {
       char target[4096];
@@ -526,6 +542,18 @@ TEST_F(AgentImportTest, DeliveredMessagesAreImportedWholeInDeliveryOrderAndRemov
   EXPECT_EQ(kit::ListDirectory(m_dir / "drop"), std::vector<std::string>{});
 }
 
+bool StraceWorks() {
+  std::vector<std::string> args{"strace", "-o", "/dev/null", "/bin/true"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int status = 0;
+  return ::access("/usr/bin/strace", X_OK) == 0 &&
+         ::posix_spawn(&pid, "/usr/bin/strace", nullptr, nullptr, argv.data(), environ) == 0 &&
+         ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_F(AgentImportTest, MessageTheAgentIsStillWritingIsImportedWholeOnceItIsDone) {
   shell::CurrentSettings().removeFromServer = 1;
   // Larger than the agent's write chunk, so that part of it is in its file while the rest waits.
@@ -535,54 +563,72 @@ TEST_F(AgentImportTest, MessageTheAgentIsStillWritingIsImportedWholeOnceItIsDone
     stored += "line " + std::to_string(i) + "\r\n";
   }
   stored += "\n";
-  Agent agent(m_dir / "mailaddr");
-  ASSERT_TRUE(agent.Started());
-  ASSERT_TRUE(agent.Feed(input.substr(0, 120 * 1024)));
-  for (int i = 0; i < 2000 && !agent.Writing(m_dir / "drop"); ++i) std::this_thread::sleep_for(5ms);
-  ASSERT_TRUE(agent.Writing(m_dir / "drop"));
-
-  // The import's waits go through this clock; it moves only when the test says so.
-  kit::VirtualClock clock(1'700'000'000, kit::VirtualClock::SleepMode::WaitForAdvance);
-  MailThread thread(IndexPath(), MailThread::Windows{m_main.Ref(), m_inbox.Ref(), m_folders.Ref()},
-                    MailThread::Options{&clock, std::nullopt, {}, false});
-  std::atomic<bool> done{false};
-  std::thread import([&] {
-    thread.SetCountdown(-1);
-    thread.Polling();
-    done = true;
-  });
-  // Either the file is visible and the import waits for the agent's lock, or the agent has not
-  // given the file its name yet and the import finds nothing; it must never take part of it.
-  while (!done && clock.Sleepers() == 0) std::this_thread::yield();
-  const bool waited = !done;
-  EXPECT_EQ(StoredMessages(), std::vector<std::string>{});
-  EXPECT_EQ(IndexLines(), 0);
-
-  ASSERT_TRUE(agent.Feed(input.substr(120 * 1024)));
-  ASSERT_EQ(agent.Finish(), 0);
-  // Let the import's retries run on until it is through.
-  auto pump = [&clock](std::atomic<bool>& finished) {
-    while (!finished) {
-      if (clock.Sleepers() > 0) clock.Advance(500ms);
-      std::this_thread::yield();
-    }
+  struct Case {
+    const char* name;
+    std::vector<std::string> wrapper;
+    bool visibleWhileWriting;
+  } cases[] = {
+      // The agent names its file only when it is whole: the import finds nothing meanwhile.
+      {"unnamed until whole", {}, false},
+      // Where unnamed files cannot be made (refused here by a tracer) the agent writes the named file
+      // in place, under its lock: the import must wait for the lock.
+      {"named while written",
+       {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-P", ".", "-e", "trace=openat", "-e",
+        "inject=openat:error=EOPNOTSUPP"},
+       true},
   };
-  pump(done);
-  import.join();
-  if (!waited) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.wrapper.empty() && !StraceWorks()) {
+      if (std::getenv("CI")) ADD_FAILURE() << "strace cannot trace here";
+      continue;
+    }
+    Agent agent(m_dir / "mailaddr", c.wrapper);
+    ASSERT_TRUE(agent.Started());
+    ASSERT_TRUE(agent.Feed(input.substr(0, 120 * 1024)));
+    for (int i = 0; i < 2000 && !agent.Writing(m_dir / "drop"); ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(agent.Writing(m_dir / "drop"));
+
+    // The import's waits go through this clock; it moves only when the test moves it.
+    kit::VirtualClock clock(1'700'000'000, kit::VirtualClock::SleepMode::WaitForAdvance);
+    MailThread thread(IndexPath(), MailThread::Windows{m_main.Ref(), m_inbox.Ref(), m_folders.Ref()},
+                      MailThread::Options{&clock, std::nullopt, {}, false});
+    auto importInBackground = [&thread](std::atomic<bool>& done) {
+      return std::thread([&thread, &done] {
+        thread.SetCountdown(-1);
+        thread.Polling();
+        done = true;
+      });
+    };
+    // Lets the import's retries run on until it is through.
+    auto advanceUntil = [&clock](std::atomic<bool>& done) {
+      while (!done) {
+        if (clock.Sleepers() > 0) clock.Advance(500ms);
+        std::this_thread::yield();
+      }
+    };
+    std::atomic<bool> done{false};
+    std::thread import = importInBackground(done);
+    while (!done && clock.Sleepers() == 0) std::this_thread::yield();
+    EXPECT_EQ(!done, c.visibleWhileWriting) << "whether the import waits for the agent";
+    EXPECT_EQ(StoredMessages(), std::vector<std::string>{});
+    EXPECT_EQ(IndexLines(), 0);
+
+    ASSERT_TRUE(agent.Feed(input.substr(120 * 1024)));
+    ASSERT_EQ(agent.Finish(), 0);
+    advanceUntil(done);
+    import.join();
+    // A second check takes what the first could not see, and nothing twice.
     std::atomic<bool> again{false};
-    std::thread second([&] {
-      thread.SetCountdown(-1);
-      thread.Polling();
-      again = true;
-    });
-    pump(again);
+    std::thread second = importInBackground(again);
+    advanceUntil(again);
     second.join();
+    EXPECT_EQ(StoredMessages(), std::vector<std::string>{stored});
+    EXPECT_EQ(IndexLines(), 1);
+    EXPECT_EQ(m_inbox.Take().size(), 1u);
+    EXPECT_EQ(kit::ListDirectory(m_dir / "drop"), std::vector<std::string>{});
+    for (const auto& name : kit::ListDirectory(m_dir / "mail")) ::unlink((m_dir / ("mail/" + name)).c_str());
   }
-  EXPECT_EQ(StoredMessages(), std::vector<std::string>{stored});
-  EXPECT_EQ(IndexLines(), 1);
-  EXPECT_EQ(m_inbox.Count(), 1u);
-  EXPECT_EQ(kit::ListDirectory(m_dir / "drop"), std::vector<std::string>{});
 }
 
 }  // namespace
