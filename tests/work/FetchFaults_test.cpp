@@ -3,6 +3,8 @@
 // the store whole with its index line, never lost and never kept half.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,12 +15,14 @@
 #include "kit/AtomicFile.h"
 #include "kit/Directory.h"
 #include "net/Pop3Client.h"
+#include "shell/SettingsStore.h"
 #include "store/MailEntry.h"
 #include "support/DovecotServer.h"
 #include "support/ProgramRun.h"
 #include "support/SampleMessage.h"
 #include "support/SkipOrFail.h"
 #include "support/TempDir.h"
+#include "work/StartDate.h"
 
 namespace {
 
@@ -90,31 +94,27 @@ Store ReadStore(const std::string& dir) {
   return store;
 }
 
-// Runs one check under fiu-run with these failure points enabled at random and asserts the
-// guarantee for every message. Returns how many messages stayed on the server unstored.
-int CheckUnderFaults(DovecotServer& server, const std::vector<std::string>& messages,
-                     const std::vector<std::string>& enable) {
-  server.Fill(messages);
-  TempDir dir;
-  kit::MakePrivateDirectory(dir / "mail");
+// Runs the check program under fiu-run with these failure points enabled at random.
+void RunUnderFaults(const std::vector<std::string>& enable, const std::vector<std::string>& program) {
   std::vector<std::string> args{"-x", "-f", ""};
   for (const auto& e : enable) {
     args.push_back("-c");
     args.push_back("enable_random name=" + e);
   }
-  for (std::string a : {std::string(FETCH_ONCE_PATH), std::to_string(server.Port()), std::string(DovecotServer::kUser),
-                        std::string(DovecotServer::kPassword), dir / "mail", dir / "mail.cfg"})
-    args.push_back(a);
+  args.push_back(FETCH_ONCE_PATH);
+  args.insert(args.end(), program.begin(), program.end());
   const ProgramOutcome run =
       ProgramRun(kFiuRun).Args(args).Env("LSAN_OPTIONS", "suppressions=" OSTR_LSAN_SUPPRESSIONS).TimeLimit(120s).Run();
   // A failed write is an error to report, never a crash.
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 0) << run.errorText << run.outputText;
-  if (run.exitCode != 0) return 0;
-  SCOPED_TRACE(run.outputText);
+}
 
-  const std::vector<std::string> left = LeftOnServer(server.Port());
-  const Store store = ReadStore(dir / "mail");
+// Every message is either still at its source or in the store whole with its index line, and the
+// store holds nothing else. Returns how many messages stayed at the source unstored.
+int ExpectEachMessageKept(const std::vector<std::string>& messages, const std::vector<std::string>& atSource,
+                          const std::string& storeDir) {
+  const Store store = ReadStore(storeDir);
   EXPECT_EQ(store.badLines, std::vector<std::string>{});
   for (const auto& [name, content] : store.files) {
     EXPECT_NE(std::find(messages.begin(), messages.end(), content), messages.end())
@@ -124,14 +124,25 @@ int CheckUnderFaults(DovecotServer& server, const std::vector<std::string>& mess
   for (const auto& name : store.indexed) EXPECT_EQ(store.files.count(name), 1u) << "index line without file: " << name;
   int leftAfterFailure = 0;
   for (std::size_t i = 0; i < messages.size(); ++i) {
-    const bool onServer = std::find(left.begin(), left.end(), messages[i]) != left.end();
+    const bool atHome = std::find(atSource.begin(), atSource.end(), messages[i]) != atSource.end();
     const bool stored = std::any_of(store.files.begin(), store.files.end(), [&](const auto& f) {
       return f.second == messages[i] && std::count(store.indexed.begin(), store.indexed.end(), f.first) == 1;
     });
-    EXPECT_TRUE(onServer || stored) << "message " << i + 1 << " is lost";
-    leftAfterFailure += onServer && !stored;
+    EXPECT_TRUE(atHome || stored) << "message " << i + 1 << " is lost";
+    leftAfterFailure += atHome && !stored;
   }
   return leftAfterFailure;
+}
+
+// One remove-mode POP3 check under faults; see ExpectEachMessageKept.
+int CheckUnderFaults(DovecotServer& server, const std::vector<std::string>& messages,
+                     const std::vector<std::string>& enable) {
+  server.Fill(messages);
+  TempDir dir;
+  kit::MakePrivateDirectory(dir / "mail");
+  RunUnderFaults(enable, {"pop3", std::to_string(server.Port()), DovecotServer::kUser, DovecotServer::kPassword,
+                          dir / "mail", dir / "mail.cfg"});
+  return ExpectEachMessageKept(messages, LeftOnServer(server.Port()), dir / "mail");
 }
 
 #define NEEDS_FIU_AND_DOVECOT(server)                                                                  \
@@ -142,8 +153,8 @@ int CheckUnderFaults(DovecotServer& server, const std::vector<std::string>& mess
 TEST(FetchFaults, FailedWritesNeverLoseAMessageNorKeepHalfOfOne) {
   DovecotServer server;
   NEEDS_FIU_AND_DOVECOT(server);
-  // libfiu seeds its generator itself (time and process), so the same row fails differently on
-  // each run; several rows and probabilities stand in for seeds.
+  // libfiu seeds its generator itself and takes no seed from us, so the same row fails differently
+  // on each run; several rows and probabilities stand in for seeds.
   struct Case {
     const char* name;
     std::vector<std::string> enable;
@@ -176,6 +187,36 @@ TEST(FetchFaults, IndexLineThatCannotBeCutOffAgainNamesNoMissingFile) {
   for (int run = 0; run < 3; ++run)
     CheckUnderFaults(server, messages,
                      {"posix/io/sync/fsync,probability=0.3", "posix/io/rw/ftruncate,probability=0.5"});
+}
+
+TEST(FetchFaults, FailedWritesDuringALocalImportNeverLoseADeliveredFile) {
+  if (::access(kFiuRun, X_OK) != 0) SKIP_OR_FAIL("fiu-run is missing (scripts/install-deps installs fiu-utils)");
+  const std::vector<std::string> messages = Messages();
+  const std::vector<std::vector<std::string>> rows{
+      {"posix/io/rw/write,probability=0.3", "posix/io/rw/writev,probability=0.3"},
+      {"posix/io/rw/write/reduce,probability=0.5", "posix/io/sync/fsync,probability=0.3"},
+      {"posix/io/rw/write,probability=0.6", "posix/io/sync/fsync,probability=0.1"},
+  };
+  int leftAfterFailure = 0;
+  for (const auto& enable : rows) {
+    SCOPED_TRACE(enable.front());
+    TempDir dir;
+    kit::MakePrivateDirectory(dir / "mail");
+    kit::MakePrivateDirectory(dir / "drop");
+    const std::time_t base = 1'700'000'000;
+    shell::WriteSmtpDate(dir / "mail.cfg", work::EncodeStartDate(base * 100LL));
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      const std::string path = dir / ("drop/" + std::to_string(i) + ".rcv");
+      ASSERT_EQ(kit::WriteFileAtomically(path, messages[i]), 0);
+      const struct timespec times[2] = {{base + 10 + static_cast<std::time_t>(i), 0}, {base + 10 + static_cast<std::time_t>(i), 0}};
+      ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    }
+    RunUnderFaults(enable, {"local", dir / "drop", dir / "mail", dir / "mail.cfg"});
+    std::vector<std::string> left;
+    for (const auto& name : kit::ListDirectory(dir / "drop")) left.push_back(dir.Read("drop/" + name));
+    leftAfterFailure += ExpectEachMessageKept(messages, left, dir / "mail");
+  }
+  EXPECT_GT(leftAfterFailure, 0);
 }
 
 }  // namespace

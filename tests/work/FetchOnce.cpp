@@ -1,8 +1,9 @@
-// One remove-mode POP3 check of the retrieval thread as a program of its own, so that a test can
-// run it under a fault injector (fiu-run preloads its own write() and fsync()) and look at what is
-// left on the server and in the store afterwards.
+// One remove-mode check of the retrieval thread as a program of its own, so that a test can run it
+// under a fault injector (fiu-run preloads its own write() and fsync()) and look at what is left on
+// the server or in the mail path, and in the store, afterwards.
 //
-//   work_fetch_once PORT USER PASSWORD STORE-DIRECTORY PROFILE
+//   work_fetch_once pop3 PORT USER PASSWORD STORE-DIRECTORY PROFILE
+//   work_fetch_once local MAIL-PATH STORE-DIRECTORY PROFILE
 //
 // The inbox index is STORE-DIRECTORY/ostr.ndx. Exit 0 once the check has run (failures it met are
 // reported as status texts on standard output, one a line), 2 for a wrong command line.
@@ -43,13 +44,16 @@ class QuietDialogs final : public kit::DialogService {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: %s PORT USER PASSWORD STORE-DIRECTORY PROFILE\n", argv[0]);
+  const std::string mode = argc > 1 ? argv[1] : "";
+  const bool pop3Mode = mode == "pop3" && argc == 7;
+  if (!pop3Mode && !(mode == "local" && argc == 5)) {
+    std::fprintf(stderr, "usage: %s pop3 PORT USER PASSWORD STORE-DIRECTORY PROFILE\n"
+                         "       %s local MAIL-PATH STORE-DIRECTORY PROFILE\n", argv[0], argv[0]);
     return 2;
   }
-  const int port = std::atoi(argv[1]);
-  if (port <= 0 || port > 65535) return 2;
-  const std::string store = argv[4];
+  const int port = pop3Mode ? std::atoi(argv[2]) : 0;
+  if (pop3Mode && (port <= 0 || port > 65535)) return 2;
+  const std::string store = argv[argc - 2];
 
   // Message names are taken from the clock and wait for the next half second when one is taken;
   // a virtual clock makes those waits and the retry pauses free.
@@ -60,15 +64,19 @@ int main(int argc, char** argv) {
 
   auto& s = shell::CurrentSettings();
   s = shell::UserSettings::Defaults();
-  s.readVia = 1;
+  s.readVia = pop3Mode ? 1 : 0;
   s.removeFromServer = 1;
   shell::SetField(s.popHost, "127.0.0.1");
-  shell::SetField(s.popUserName, argv[2]);
-  shell::SetField(s.popPassword, argv[3]);
+  if (pop3Mode) {
+    shell::SetField(s.popUserName, argv[3]);
+    shell::SetField(s.popPassword, argv[4]);
+  } else {
+    shell::SetField(s.localMailPath, argv[2]);
+  }
   shell::SetField(s.userDirectory, store);
   shell::SetField(s.indexFileName, "ostr.ndx");
   shell::automaticWork = true;
-  shell::CurrentOptions().userProfileFile = argv[5];
+  shell::CurrentOptions().userProfileFile = argv[argc - 1];
 
   net::Pop3Options pop3;
   pop3.configuredPort = static_cast<std::uint16_t>(port);
