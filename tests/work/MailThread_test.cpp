@@ -25,6 +25,7 @@
 #include "shell/WindowMessages.h"
 #include "store/MailEntry.h"
 #include "PostedMessages.h"
+#include "support/ProgramRun.h"
 #include "support/RecordingWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedServer.h"
@@ -543,15 +544,7 @@ TEST_F(AgentImportTest, DeliveredMessagesAreImportedWholeInDeliveryOrderAndRemov
 }
 
 bool StraceWorks() {
-  std::vector<std::string> args{"strace", "-o", "/dev/null", "/bin/true"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  int status = 0;
-  return ::access("/usr/bin/strace", X_OK) == 0 &&
-         ::posix_spawn(&pid, "/usr/bin/strace", nullptr, nullptr, argv.data(), environ) == 0 &&
-         ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return testing_support::ProgramRun("/usr/bin/strace").Args({"-o", "/dev/null", "/bin/true"}).Run().exitCode == 0;
 }
 
 TEST_F(AgentImportTest, MessageTheAgentIsStillWritingIsImportedWholeOnceItIsDone) {
