@@ -2,11 +2,14 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <sstream>
 #include <atomic>
 #include <thread>
 #include <string>
@@ -22,6 +25,7 @@
 #include "shell/WindowMessages.h"
 #include "store/MailEntry.h"
 #include "PostedMessages.h"
+#include "support/ProgramRun.h"
 #include "support/RecordingWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedServer.h"
@@ -417,6 +421,207 @@ TEST_F(LocalImportTest, LoopChecksAfterTheIntervalAndOnlyOnRequestWithoutAutoChe
     std::this_thread::sleep_for(1ms);
   }
   stopper.join();
+}
+
+// The real delivery agent, fed through a pipe that the test holds, delivering by a map that sends
+// every recipient to the fixture's mail path.
+class Agent {
+ public:
+  // `wrapper` runs in front of the agent (a tracer), when given.
+  explicit Agent(const std::string& map, std::vector<std::string> wrapper = {}) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    std::vector<std::string> args = std::move(wrapper);
+    for (std::string a : {std::string(OSTRLDA_PATH), std::string("-P"), "-A" + map, std::string("joe")}) args.push_back(a);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // The leak checker cannot run under a tracer.
+    std::vector<std::string> env{"ASAN_OPTIONS=detect_leaks=0"};
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    m_input = fds[1];
+  }
+  ~Agent() {
+    if (m_input >= 0) ::close(m_input);
+    if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
+  }
+  bool Started() const { return m_pid > 0; }
+  bool Feed(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+      const ssize_t n = ::write(m_input, text.data() + at, text.size() - at);
+      if (n <= 0) return false;
+      at += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  // Ends the input and returns the exit code (-1 for anything but a normal exit).
+  int Finish() {
+    ::close(m_input);
+    m_input = -1;
+    int status = 0;
+    const pid_t done = ::waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // True once the agent is writing its message file in `directory`: the file is there and not
+  // empty, or (not yet named) the agent holds it open.
+  bool Writing(const std::string& directory) const {
+    for (const auto& name : kit::ListDirectory(directory)) {
+      struct stat st {};
+      if (::stat((directory + "/" + name).c_str(), &st) == 0 && st.st_size > 0) return true;
+    }
+    const std::string fds = "/proc/" + std::to_string(m_pid) + "/fd";
+    for (const auto& name : kit::ListDirectory(fds)) {
+      char target[4096];
+      const ssize_t n = ::readlink((fds + "/" + name).c_str(), target, sizeof target - 1);
+      if (n > 0 && std::string(target, static_cast<std::size_t>(n)).rfind(directory + "/", 0) == 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  int m_input = -1;
+};
+
+class AgentImportTest : public LocalImportTest {
+ protected:
+  void SetUp() override {
+    LocalImportTest::SetUp();
+    m_dir.Write("mailaddr", "* " + (m_dir / "drop") + "\n");
+    // Files are written with the real clock's times: start a little before now.
+    shell::WriteSmtpDate(m_dir / "mail.cfg", work::EncodeStartDate((std::time(nullptr) - 60) * 100LL));
+  }
+  int Deliver(const std::string& input) {
+    Agent agent(m_dir / "mailaddr");
+    if (!agent.Started() || !agent.Feed(input)) return -1;
+    return agent.Finish();
+  }
+  // The inbox in index order: the content of the file each index line names.
+  std::vector<std::string> InboxInOrder() const {
+    std::vector<std::string> contents;
+    if (!m_dir.Exists("mail/ostr.ndx")) return contents;
+    std::istringstream index(m_dir.Read("mail/ostr.ndx"));
+    for (std::string line; std::getline(index, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      auto entry = store::ParseIndexLine(line, 0);
+      contents.push_back(entry && m_dir.Exists("mail/" + entry->fileName()) ? m_dir.Read("mail/" + entry->fileName())
+                                                                              : "(bad index line) " + line);
+    }
+    return contents;
+  }
+};
+
+TEST_F(AgentImportTest, DeliveredMessagesAreImportedWholeInDeliveryOrderAndRemovedFromTheMailPath) {
+  shell::CurrentSettings().removeFromServer = 1;
+  struct Delivery {
+    std::string input, stored;
+  } deliveries[] = {
+      {"Subject: one\n\nline feeds only\n", "Subject: one\r\n\r\nline feeds only\r\n\n"},
+      {"Subject: two\r\n\r\nCR LF\r\nno end", "Subject: two\r\n\r\nCR LF\r\nno end\r\n\n"},
+      {"Subject: three\n\nstray\r CR\n\x1a\nafter the end\n", "Subject: three\r\n\r\nstray CR\r\n\n"},
+  };
+  for (const auto& d : deliveries) ASSERT_EQ(Deliver(d.input), 0);
+  ASSERT_EQ(kit::ListDirectory(m_dir / "drop").size(), 3u);
+  auto thread = MakeThread(ScriptedServer::UnusedPort());
+  thread->Polling();
+  std::vector<std::string> expected;
+  for (const auto& d : deliveries) expected.push_back(d.stored);
+  EXPECT_EQ(InboxInOrder(), expected);
+  EXPECT_EQ(StoredMessages().size(), 3u);
+  EXPECT_EQ(m_inbox.Count(), 3u);
+  EXPECT_EQ(kit::ListDirectory(m_dir / "drop"), std::vector<std::string>{});
+}
+
+bool StraceWorks() {
+  return testing_support::ProgramRun("/usr/bin/strace").Args({"-o", "/dev/null", "/bin/true"}).Run().exitCode == 0;
+}
+
+TEST_F(AgentImportTest, MessageTheAgentIsStillWritingIsImportedWholeOnceItIsDone) {
+  shell::CurrentSettings().removeFromServer = 1;
+  // Larger than the agent's write chunk, so that part of it is in its file while the rest waits.
+  std::string input = "Subject: long\n\n", stored = "Subject: long\r\n\r\n";
+  for (int i = 0; input.size() < 200 * 1024; ++i) {
+    input += "line " + std::to_string(i) + "\n";
+    stored += "line " + std::to_string(i) + "\r\n";
+  }
+  stored += "\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> wrapper;
+    bool visibleWhileWriting;
+  } cases[] = {
+      // The agent names its file only when it is whole: the import finds nothing meanwhile.
+      {"unnamed until whole", {}, false},
+      // Where unnamed files cannot be made (refused here by a tracer) the agent writes the named file
+      // in place, under its lock: the import must wait for the lock.
+      {"named while written",
+       {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-P", ".", "-e", "trace=openat", "-e",
+        "inject=openat:error=EOPNOTSUPP"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.wrapper.empty() && !StraceWorks()) {
+      if (std::getenv("CI")) ADD_FAILURE() << "strace cannot trace here";
+      continue;
+    }
+    Agent agent(m_dir / "mailaddr", c.wrapper);
+    ASSERT_TRUE(agent.Started());
+    ASSERT_TRUE(agent.Feed(input.substr(0, 120 * 1024)));
+    for (int i = 0; i < 2000 && !agent.Writing(m_dir / "drop"); ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(agent.Writing(m_dir / "drop"));
+
+    // The import's waits go through this clock; it moves only when the test moves it.
+    kit::VirtualClock clock(1'700'000'000, kit::VirtualClock::SleepMode::WaitForAdvance);
+    MailThread thread(IndexPath(), MailThread::Windows{m_main.Ref(), m_inbox.Ref(), m_folders.Ref()},
+                      MailThread::Options{&clock, std::nullopt, {}, false});
+    auto importInBackground = [&thread](std::atomic<bool>& done) {
+      return std::thread([&thread, &done] {
+        thread.SetCountdown(-1);
+        thread.Polling();
+        done = true;
+      });
+    };
+    // Lets the import's retries run on until it is through.
+    auto advanceUntil = [&clock](std::atomic<bool>& done) {
+      while (!done) {
+        if (clock.Sleepers() > 0) clock.Advance(500ms);
+        std::this_thread::yield();
+      }
+    };
+    std::atomic<bool> done{false};
+    std::thread import = importInBackground(done);
+    while (!done && clock.Sleepers() == 0) std::this_thread::yield();
+    EXPECT_EQ(!done, c.visibleWhileWriting) << "whether the import waits for the agent";
+    EXPECT_EQ(StoredMessages(), std::vector<std::string>{});
+    EXPECT_EQ(IndexLines(), 0);
+
+    ASSERT_TRUE(agent.Feed(input.substr(120 * 1024)));
+    ASSERT_EQ(agent.Finish(), 0);
+    advanceUntil(done);
+    import.join();
+    // A second check takes what the first could not see, and nothing twice.
+    std::atomic<bool> again{false};
+    std::thread second = importInBackground(again);
+    advanceUntil(again);
+    second.join();
+    EXPECT_EQ(StoredMessages(), std::vector<std::string>{stored});
+    EXPECT_EQ(IndexLines(), 1);
+    EXPECT_EQ(m_inbox.Take().size(), 1u);
+    EXPECT_EQ(kit::ListDirectory(m_dir / "drop"), std::vector<std::string>{});
+    for (const auto& name : kit::ListDirectory(m_dir / "mail")) ::unlink((m_dir / ("mail/" + name)).c_str());
+  }
 }
 
 }  // namespace

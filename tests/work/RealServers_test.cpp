@@ -17,7 +17,9 @@
 #include "shell/StartupOptions.h"
 #include "support/DovecotServer.h"
 #include "support/RecordingWindow.h"
+#include "support/SampleMessage.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SkipOrFail.h"
 #include "support/SmtpSink.h"
 #include "support/TempDir.h"
 #include "work/MailThread.h"
@@ -27,23 +29,10 @@ namespace {
 
 using testing_support::DovecotServer;
 using testing_support::RecordingWindow;
+using testing_support::SampleMessage;
 using testing_support::SmtpSink;
 using testing_support::TempDir;
 using namespace std::chrono_literals;
-
-#define SKIP_OR_FAIL(problem)   \
-  do {                          \
-    if (std::getenv("CI")) FAIL() << (problem); \
-    GTEST_SKIP() << (problem);  \
-  } while (0)
-
-std::string Message(int number, std::size_t size) {
-  std::string text = "From: sender@example.org\r\nTo: ostrtest@example.org\r\nSubject: message " +
-                     std::to_string(number) + "\r\n\r\n";
-  for (int line = 0; text.size() < size; ++line)
-    text += line % 13 == 0 ? ".a line that starts with a point\r\n" : "line " + std::to_string(line) + " of the text\r\n";
-  return text;
-}
 
 std::vector<std::string> FilesWithExtension(const std::string& dir, const std::string& ext) {
   std::vector<std::string> contents;
@@ -60,7 +49,7 @@ std::vector<std::string> FilesWithExtension(const std::string& dir, const std::s
 TEST(RealServers, FetchFromDovecotStoresEveryMessageAndEmptiesTheServer) {
   DovecotServer server;
   if (!server.Start()) SKIP_OR_FAIL(server.Problem());
-  const std::vector<std::string> messages{Message(1, 2048), Message(2, 150 * 1024), Message(3, 600)};
+  const std::vector<std::string> messages{SampleMessage(1, 2048), SampleMessage(2, 150 * 1024), SampleMessage(3, 600)};
   server.Fill(messages);
 
   TempDir dir;
