@@ -66,9 +66,10 @@ bool ReadAllFrom(int fd, std::string& text) {
   }
 }
 
+// A missing file counts as empty: a failed first append may leave the file created and empty.
 off_t FileSize(const std::string& path) {
   struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
 // A message whose index line could not be written is left at its source. Its file goes too, or it

@@ -180,7 +180,6 @@ TEST(FetchFaults, FailedWritesNeverLoseAMessageNorKeepHalfOfOne) {
 }
 
 TEST(FetchFaults, IndexLineThatCannotBeCutOffAgainNamesNoMissingFile) {
-  GTEST_SKIP() << "known fault: a flushed-failed index line that cannot be truncated stays while its file is removed";
   DovecotServer server;
   NEEDS_FIU_AND_DOVECOT(server);
   const std::vector<std::string> messages = Messages();
