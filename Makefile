@@ -22,7 +22,8 @@ run: deps
 	scripts/seed-data-dir "$(DATA_DIR)"
 	cd "$(DATA_DIR)" && exec "$(CURDIR)/$(RUN_DIR)/src/app/ostr"
 
-bench: deps
+bench:
+	@scripts/install-deps scripts/deps/bench/*.txt
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSTR_TESTS=OFF -DOSTR_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done

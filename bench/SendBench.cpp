@@ -3,6 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -10,6 +13,7 @@
 #include "kit/Clock.h"
 #include "kit/DialogService.h"
 #include "kit/MutexSemaphore.h"
+#include "kit/Process.h"
 #include "net/Service.h"
 #include "shell/Session.h"
 #include "shell/StartupOptions.h"
@@ -27,12 +31,17 @@ std::string Message(int number) {
   return text;
 }
 
-void SendOutbox(benchmark::State& state) {
+SmtpSink* Sink() {
   static std::unique_ptr<SmtpSink> sink = [] {
     auto s = std::make_unique<SmtpSink>();
     if (!s->Start()) s.reset();
     return s;
   }();
+  return sink.get();
+}
+
+void SendOutbox(benchmark::State& state) {
+  SmtpSink* sink = Sink();
   if (!sink) {
     state.SkipWithError("smtp-sink cannot run here");
     return;
@@ -66,6 +75,72 @@ void SendOutbox(benchmark::State& state) {
 }
 
 BENCHMARK(SendOutbox)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->UseRealTime();
+
+// Runs the program with the file as its standard input and its output discarded; its exit code.
+int RunWithInputFile(const std::vector<std::string>& args, const std::string& input) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed ? -1 : kit::WaitForProcess(pid);
+}
+
+// For comparison, the same messages through the same sink by msmtp, one process (and session) per
+// message as a mail program hands them over.
+void MsmtpPerMessage(benchmark::State& state) {
+  const auto msmtp = kit::FindOnPath("msmtp");
+  SmtpSink* sink = Sink();
+  if (!sink || !msmtp) {
+    state.SkipWithError("needs smtp-sink and msmtp (make bench installs it)");
+    return;
+  }
+  const int count = static_cast<int>(state.range(0));
+  testing_support::TempDir dir;
+  for (int i = 0; i < count; ++i) dir.Write(std::to_string(i) + ".out", Message(i));
+  const std::vector<std::string> base{*msmtp, "--host=127.0.0.1", "--port=" + std::to_string(sink->Port()),
+                                      "--tls=off", "--auth=off", "--from=ann@home.test", "--domain=client.test"};
+  for (auto _ : state) {
+    for (int i = 0; i < count; ++i) {
+      std::vector<std::string> args = base;
+      args.push_back("bob@x.test");
+      if (RunWithInputFile(args, dir / (std::to_string(i) + ".out")) != 0) {
+        state.SkipWithError("msmtp failed");
+        return;
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+BENCHMARK(MsmtpPerMessage)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+    ->ReportAggregatesOnly(true)->UseRealTime();
+
+// And Postfix's own load generator, one session per message (no -d), messages of the same size.
+void SmtpSourcePerMessage(benchmark::State& state) {
+  SmtpSink* sink = Sink();
+  const char* source = "/usr/sbin/smtp-source";
+  if (!sink || ::access(source, X_OK) != 0) {
+    state.SkipWithError("needs smtp-sink and smtp-source (postfix)");
+    return;
+  }
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state)
+    if (kit::RunProgram({source, "-s", "1", "-m", std::to_string(count), "-l", "2048", "-f", "ann@home.test", "-t",
+                         "bob@x.test", "127.0.0.1:" + std::to_string(sink->Port())},
+                        kit::ChildOutput::Discard) != 0)
+      state.SkipWithError("smtp-source failed");
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+BENCHMARK(SmtpSourcePerMessage)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->ReportAggregatesOnly(true)->UseRealTime();
 
 }  // namespace
