@@ -140,6 +140,8 @@ void MailThread::WriteCounter(const std::string& profile, std::int32_t value, bo
 
 void MailThread::Polling() {
   TraceLine("MT::Polling!\n");
+  // Logged out: no inbox to store into, and the profile file still named is the previous user's.
+  if (IndexPath().empty()) return;
   auto& settings = shell::CurrentSettings();
   const bool remove = settings.removeFromServer == 1;
   const std::int32_t countdown = m_countdown;
