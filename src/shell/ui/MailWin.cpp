@@ -695,7 +695,10 @@ void MailWin::ReloadViewsForProfile() {
 void MailWin::CloseViewsForLogout() {
   // Folder pages hold entries of the folder list that is about to go.
   while (!m_folderViews.empty()) CloseFolderPage(*m_folderViews.back()->Folder());
-  m_inbox->SetIndexPath({});
+  // The retrieval thread and the filters move with the inbox: a check while logged out must not
+  // store into the previous user's inbox.
+  m_inbox->SetInboxIndexPath({});
+  m_filters->SetInboxIndexPath({});
   m_outbox->SetIndexPath({});
   m_folderIndex->SetFolderListPath({});
   RefreshStatusLines();
