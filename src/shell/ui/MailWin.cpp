@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <utility>
 
 #include "addressing/AddressBook.h"
 #include "addressing/AddressGroupManager.h"
@@ -816,9 +817,17 @@ void MailWin::Purge() {
 void MailWin::SettingsClosed(bool saved) {
   UserSettings& settings = CurrentSettings();
   const std::string& file = CurrentOptions().userProfileFile;
+  const bool newProfile = std::exchange(m_newProfileInNotebook, false);
   if (saved) {
     if (!SaveSettings(settings, file)) store::ShowProblem("The settings could not be saved in %s", file.c_str());
     EnsureUserDirectory(FieldText(settings.userDirectory));
+    // A new profile starts logged out; once it is saved, the views and the retrieval thread move
+    // to its store as at a log-in (until then checks store nothing).
+    if (newProfile) {
+      ReloadViewsForProfile();
+      m_majorTabs->setCurrentIndex(0);
+      m_minorTabs->setCurrentIndex(0);
+    }
     ShowMailTabText();
   } else if (LoadSettings(settings, file) < 0) {
     // No file holds this profile yet (a first run, a new profile): reading it back would keep the
@@ -921,6 +930,7 @@ void MailWin::AddProfile() {
   m_currentUser = name;
   // The profile file is written when the notebook is closed with its changes kept.
   OpenSettings(0, false);
+  m_newProfileInNotebook = true;
 }
 
 void MailWin::ResetPopCounter() {

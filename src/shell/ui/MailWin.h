@@ -159,6 +159,7 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   std::unique_ptr<work::PrintThread> m_printThread;
   UserSettings m_settingsBeforeNotebook;  // what an aborted notebook goes back to when no file holds it
   std::string m_currentUser;              // empty for the default profile
+  bool m_newProfileInNotebook = false;    // the notebook is setting up a profile made by "Add user profile"
   std::vector<QPointer<controls::ui::wHintBubble>> m_hints;
 };
 

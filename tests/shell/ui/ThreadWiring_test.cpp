@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "addressing/FilterManager.h"
+#include "dialogs/ui/SettingsNotebook.h"
 #include "kit/ObjectRegistry.h"
 #include "net/Service.h"
 #include "shell/Commands.h"
@@ -62,6 +63,30 @@ std::vector<S::Step> Pop3Session(std::vector<S::Step> middle, const std::string&
   steps.push_back(S::Expect("QUIT"));
   steps.push_back(S::Send("+OK bye\r\n"));
   return steps;
+}
+
+// What a check of a server holding `onServer` messages asks of a client whose counter says it has
+// read `read` of them; message n has the subject "n<n>".
+std::vector<S::Step> NewMessages(int onServer, int read, const std::string& user = "ann",
+                                 const std::string& password = "pw") {
+  std::string listing;
+  for (int i = 1; i <= onServer; ++i) listing += std::to_string(i) + " uid" + std::to_string(i) + "\r\n";
+  std::vector<S::Step> steps{S::Expect("STAT"), S::Send("+OK " + std::to_string(onServer) + " 100\r\n"),
+                             S::Expect("UIDL"), S::Send("+OK\r\n" + listing + ".\r\n")};
+  for (int i = read + 1; i <= onServer; ++i) {
+    steps.push_back(S::Expect("RETR " + std::to_string(i)));
+    steps.push_back(S::Send("+OK\r\nSubject: n" + std::to_string(i) + "\r\n\r\nbody\r\n.\r\n"));
+  }
+  return Pop3Session(steps, user, password);
+}
+
+// Fills in and confirms the log-in dialog (either mode) as soon as it is up.
+void AnswerLogInForm(const QString& user, const QString& password) {
+  WhenModal([user, password](QWidget* form) {
+    form->findChild<QLineEdit*>("1701")->setText(user);
+    form->findChild<QLineEdit*>("1702")->setText(password);
+    form->findChild<QPushButton*>("1")->click();
+  });
 }
 
 // The names of the received message files in a directory.
@@ -295,12 +320,7 @@ TEST_F(ThreadWiringTest, LogInPointsChecksAndFiltersAtTheNewUsersInbox) {
   SetField(joe.popPassword, "jpw");
   ASSERT_TRUE(SaveSettings(joe, dir / "joe.cfg"));
   std::filesystem::create_directories(dir / "joe");
-  ScriptedServer server(Pop3Session(
-      {
-          S::Expect("STAT"), S::Send("+OK 1 100\r\n"), S::Expect("UIDL"), S::Send("+OK\r\n1 uid1\r\n.\r\n"),
-          S::Expect("RETR 1"), S::Send("+OK\r\nFrom: bob@x.test\r\nSubject: for joe\r\n\r\nbody\r\n.\r\n"),
-      },
-      "joe", "jpw"));
+  ScriptedServer server(NewMessages(1, 0, "joe", "jpw"));
   CurrentOptions().popPort = server.Port();
   ProgramProfile profile("OSTRC.INI");
   ui::MailWin window(profile);
@@ -309,11 +329,7 @@ TEST_F(ThreadWiringTest, LogInPointsChecksAndFiltersAtTheNewUsersInbox) {
 
   LogOut(window);
   EXPECT_EQ(FilterInboxPath(), "");
-  WhenModal([](QWidget* login) {
-    login->findChild<QLineEdit*>("1701")->setText("joe");
-    login->findChild<QLineEdit*>("1702")->setText("Sesame");
-    login->findChild<QPushButton*>("1")->click();
-  });
+  AnswerLogInForm("joe", "Sesame");
   window.OnCommand(CMD_LOGIN);
   ASSERT_TRUE(ProcessEventsUntil([&] { return window.CurrentUser() == "joe"; }));
   EXPECT_EQ(FilterInboxPath(), "joe/ostr.ndx");
@@ -321,7 +337,7 @@ TEST_F(ThreadWiringTest, LogInPointsChecksAndFiltersAtTheNewUsersInbox) {
   window.OnCommand(CMD_CHECK_MAIL);
   ASSERT_TRUE(ProcessEventsUntil([&] { return window.Inbox()->RowCount() == 1; }, 10000));
   EXPECT_EQ(server.Finish(), std::vector<std::string>{});
-  EXPECT_EQ(window.Inbox()->EntryAt(0)->subject(), "for joe");
+  EXPECT_EQ(window.Inbox()->EntryAt(0)->subject(), "n1");
   EXPECT_EQ(ReceivedFiles(dir / "joe").size(), 1u);
   EXPECT_EQ(IndexLineCount(dir / "joe/ostr.ndx"), 1);
   EXPECT_EQ(ReadPopCounter(dir / "joe.cfg"), 1);
@@ -329,6 +345,37 @@ TEST_F(ThreadWiringTest, LogInPointsChecksAndFiltersAtTheNewUsersInbox) {
   EXPECT_TRUE(ReceivedFiles(dir / "mail").empty());
   EXPECT_EQ(IndexLineCount(dir / "mail/ostr.ndx"), 0);
   EXPECT_EQ(ReadPopCounter(dir / "mail.cfg"), 0);
+}
+
+TEST_F(ThreadWiringTest, ANewProfileOnceSavedIsWhereChecksStore) {
+  WriteProfile();
+  ScriptedServer server(NewMessages(1, 0, "kim", "kpw"));
+  CurrentOptions().popPort = server.Port();
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  ShowAndWait(window);
+  AnswerLogInForm("kim", "Sesame");
+  window.OnCommand(CMD_ADD_PROFILE);
+  ASSERT_NE(window.SettingsWindow(), nullptr);
+  EXPECT_EQ(FilterInboxPath(), "");  // logged out while the new profile is being set up
+  window.SettingsWindow()->close();  // saved
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.SettingsWindow() == nullptr; }));
+  ASSERT_TRUE(dir.Exists("kim.cfg"));
+  EXPECT_EQ(FilterInboxPath(), "kim/ostr.ndx");
+  EXPECT_EQ(window.Inbox()->IndexPath(), "kim/ostr.ndx");
+
+  // The server settings as the user would have entered them in the notebook.
+  UserSettings& record = CurrentSettings();
+  record.readVia = 1;
+  SetField(record.popHost, "127.0.0.1");
+  SetField(record.popUserName, "kim");
+  SetField(record.popPassword, "kpw");
+  window.OnCommand(CMD_CHECK_MAIL);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.Inbox()->RowCount() == 1; }, 10000));
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(ReceivedFiles(dir / "kim").size(), 1u);
+  EXPECT_EQ(IndexLineCount(dir / "kim/ostr.ndx"), 1);
+  EXPECT_TRUE(ReceivedFiles(dir / "mail").empty());
 }
 
 TEST_F(ThreadWiringTest, ACheckWhileLoggedOutStoresNothingAndReachesNoServer) {
@@ -364,20 +411,6 @@ TEST_F(ThreadWiringTest, ACheckWhileLoggedOutStoresNothingAndReachesNoServer) {
     EXPECT_TRUE(dir.Exists("drop/waiting.rcv"));
     EXPECT_TRUE(dialogs.Alarms().empty());
   }
-}
-
-// What a check of a server holding `onServer` messages asks of a client whose counter says it has
-// read `read` of them.
-std::vector<S::Step> NewMessages(int onServer, int read) {
-  std::string listing;
-  for (int i = 1; i <= onServer; ++i) listing += std::to_string(i) + " uid" + std::to_string(i) + "\r\n";
-  std::vector<S::Step> steps{S::Expect("STAT"), S::Send("+OK " + std::to_string(onServer) + " 100\r\n"),
-                             S::Expect("UIDL"), S::Send("+OK\r\n" + listing + ".\r\n")};
-  for (int i = read + 1; i <= onServer; ++i) {
-    steps.push_back(S::Expect("RETR " + std::to_string(i)));
-    steps.push_back(S::Send("+OK\r\nSubject: n" + std::to_string(i) + "\r\n\r\nbody\r\n.\r\n"));
-  }
-  return Pop3Session(steps);
 }
 
 class BackgroundCountTest : public ThreadWiringTest {
