@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 
 #include "addressing/FilterManager.h"
 #include "dialogs/ui/SettingsNotebook.h"
+#include "kit/Clock.h"
 #include "kit/ObjectRegistry.h"
 #include "net/Service.h"
 #include "shell/Commands.h"
@@ -36,6 +38,7 @@
 #include "store/MessageCounter.h"
 #include "support/ModalScript.h"
 #include "support/QtTestApp.h"
+#include "support/RecordingWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedServer.h"
 #include "support/TempDir.h"
@@ -64,6 +67,23 @@ std::vector<S::Step> Pop3Session(std::vector<S::Step> middle, const std::string&
   steps.push_back(S::Send("+OK bye\r\n"));
   return steps;
 }
+
+// Stands in for the main window and acts when a check posts the given status text, on the thread
+// that runs the check (in these tests the test's own, which is also the window thread).
+class ActingWindow final : public kit::Window {
+ public:
+  ActingWindow(std::string text, std::function<void()> act) : m_text(std::move(text)), m_act(std::move(act)) {}
+  ~ActingWindow() override { StopPosts(); }
+
+ protected:
+  void Enqueue(kit::PostedMessage message) override {
+    if (auto* text = message.PayloadAs<std::string>(); text && *text == m_text) m_act();
+  }
+
+ private:
+  std::string m_text;
+  std::function<void()> m_act;
+};
 
 // What a check of a server holding `onServer` messages asks of a client whose counter says it has
 // read `read` of them; message n has the subject "n<n>".
@@ -376,6 +396,34 @@ TEST_F(ThreadWiringTest, ANewProfileOnceSavedIsWhereChecksStore) {
   EXPECT_EQ(ReceivedFiles(dir / "kim").size(), 1u);
   EXPECT_EQ(IndexLineCount(dir / "kim/ostr.ndx"), 1);
   EXPECT_TRUE(ReceivedFiles(dir / "mail").empty());
+}
+
+TEST_F(ThreadWiringTest, ACheckUnderWayAtALogInKeepsToTheInboxItBeganWith) {
+  CurrentSettings() = settings;
+  std::filesystem::create_directories(dir / "joe");
+  ScriptedServer server(NewMessages(2, 0));
+  CurrentOptions().popPort = server.Port();
+  ui::IndexForm inbox(nullptr, dir / "mail/ostr.ndx");
+  inbox.LoadRows();
+  // The log-in comes between the first message and the second.
+  ActingWindow main("Retrieving message #2 of 2 ...", [&] { inbox.SetInboxIndexPath(dir / "joe/ostr.ndx"); });
+  testing_support::RecordingWindow folders;
+  kit::VirtualClock clock(1'700'000'000);
+  work::MailThread::Options options;
+  options.clock = &clock;
+  options.startThread = false;
+  inbox.StartRetrieval(main.Ref(), folders.Ref(), options);
+  inbox.Retrieval()->SetCountdown(-1);
+  inbox.Retrieval()->Polling();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  QApplication::processEvents();  // the first message's entry, posted before the log-in
+
+  EXPECT_EQ(ReceivedFiles(dir / "mail").size(), 1u);
+  EXPECT_EQ(IndexLineCount(dir / "mail/ostr.ndx"), 1);
+  EXPECT_EQ(ReadPopCounter(dir / "mail.cfg"), 1);  // the second is fetched again at ann's next check
+  EXPECT_TRUE(ReceivedFiles(dir / "joe").empty());
+  EXPECT_EQ(IndexLineCount(dir / "joe/ostr.ndx"), 0);
+  EXPECT_EQ(inbox.RowCount(), 0);  // the view shows joe's inbox
 }
 
 TEST_F(ThreadWiringTest, ACheckWhileLoggedOutStoresNothingAndReachesNoServer) {
