@@ -16,7 +16,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cstdio>
-#include <utility>
 
 #include "addressing/AddressBook.h"
 #include "addressing/AddressGroupManager.h"
@@ -472,6 +471,7 @@ void MailWin::OnCommand(int command) {
     case CMD_SETTINGS_PREFERENCES:
     case CMD_SETTINGS_PRINTING:
     case CMD_SETTINGS_PROMPTS:
+      if (RefuseWhileLoggedOut()) return;
       OpenSettings(command - CMD_SETTINGS_NETWORK, false);
       return;
     case CMD_LOGIN:
@@ -802,6 +802,7 @@ void MailWin::SetRetrievalNextIndex(int count) {
 }
 
 void MailWin::Purge() {
+  if (RefuseWhileLoggedOut()) return;
   const long count = ReadPopCounter(CurrentOptions().userProfileFile);
   char text[300];
   std::snprintf(text, sizeof text,
@@ -817,13 +818,13 @@ void MailWin::Purge() {
 void MailWin::SettingsClosed(bool saved) {
   UserSettings& settings = CurrentSettings();
   const std::string& file = CurrentOptions().userProfileFile;
-  const bool newProfile = std::exchange(m_newProfileInNotebook, false);
   if (saved) {
     if (!SaveSettings(settings, file)) store::ShowProblem("The settings could not be saved in %s", file.c_str());
     EnsureUserDirectory(FieldText(settings.userDirectory));
-    // A new profile starts logged out; once it is saved, the views and the retrieval thread move
-    // to its store as at a log-in (until then checks store nothing).
-    if (newProfile) {
+    // A new profile starts with the views emptied by the log-out before it; once it is saved, the
+    // views and the retrieval thread move to its store as at a log-in (until then checks store
+    // nothing).
+    if (m_inbox->IndexPath().empty()) {
       ReloadViewsForProfile();
       m_majorTabs->setCurrentIndex(0);
       m_minorTabs->setCurrentIndex(0);
@@ -880,6 +881,7 @@ void MailWin::SwitchToProfile(const std::string& userName, const std::string& pr
   {
     AutomaticWorkPause pause;
     Logout(false);
+    m_loggedOut = false;
     m_currentUser = userName;
     CurrentOptions().userProfileFile = profileFile;
     std::int16_t tabsShown = CurrentSettings().majorTabsShown;
@@ -908,6 +910,7 @@ void MailWin::Logout(bool ask) {
   CurrentSettings() = UserSettings::Defaults();
   CurrentSettings().majorTabsShown = tabsShown;
   m_currentUser.clear();
+  m_loggedOut = true;
   ShowMailTabText();
   if (ask) UpdateToolbarHints();
 }
@@ -923,6 +926,7 @@ void MailWin::AddProfile() {
     UpdateToolbarHints();
     return;
   }
+  m_loggedOut = false;
   UserSettings& settings = CurrentSettings();
   SetField(settings.userDirectory, name);
   SetField(settings.loginPassword, form.Password());
@@ -930,10 +934,15 @@ void MailWin::AddProfile() {
   m_currentUser = name;
   // The profile file is written when the notebook is closed with its changes kept.
   OpenSettings(0, false);
-  m_newProfileInNotebook = true;
+}
+
+bool MailWin::RefuseWhileLoggedOut() {
+  if (m_loggedOut) kit::Dialogs().Alarm(kit::WA_WARNING);
+  return m_loggedOut;
 }
 
 void MailWin::ResetPopCounter() {
+  if (RefuseWhileLoggedOut()) return;
   const std::string& file = CurrentOptions().userProfileFile;
   dialogs::ui::PopCountForm form(this, ReadPopCounter(file));
   if (form.exec() != QDialog::Accepted) return;

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -424,6 +425,44 @@ TEST_F(ThreadWiringTest, ACheckUnderWayAtALogInKeepsToTheInboxItBeganWith) {
   EXPECT_TRUE(ReceivedFiles(dir / "joe").empty());
   EXPECT_EQ(IndexLineCount(dir / "joe/ostr.ndx"), 0);
   EXPECT_EQ(inbox.RowCount(), 0);  // the view shows joe's inbox
+}
+
+// Logged out, the profile file still named is the previous user's: the commands that would write
+// it (the settings notebook saving a default record over it, the counter, a purge) do not apply.
+TEST_F(ThreadWiringTest, WhileLoggedOutNothingWritesThePreviousUsersProfile) {
+  WriteProfile();
+  WritePopCounter(dir / "mail.cfg", 4);
+  const std::string before = dir.Read("mail.cfg");
+  ScriptedServer server(Pop3Session({S::Expect("DELE 1"), S::Send("+OK\r\n")}));
+  CurrentOptions().popPort = server.Port();
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  ShowAndWait(window);
+  LogOut(window);
+  SetField(CurrentSettings().popHost, "127.0.0.1");  // a server a purge could reach
+  const std::size_t boxes = dialogs.Boxes().size();
+
+  for (int command : {CMD_SETTINGS_NETWORK, CMD_SETTINGS_PREFERENCES, CMD_SETTINGS_PRINTING, CMD_SETTINGS_PROMPTS,
+                      CMD_RESET_POP_COUNTER, CMD_PURGE}) {
+    SCOPED_TRACE(command);
+    const std::size_t alarms = dialogs.Alarms().size();
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        dialogShown = true;
+        modal->close();
+      }
+    });
+    window.OnCommand(command);
+    QApplication::processEvents();
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(window.SettingsWindow(), nullptr);
+    EXPECT_EQ(dialogs.Alarms().size(), alarms + 1);
+  }
+  EXPECT_EQ(dialogs.Boxes().size(), boxes);  // no purge question either
+  ProcessEventsUntil([] { return false; }, 400);  // two ticks of the thread: a purge would have begun
+  EXPECT_EQ(server.Connections(), 0);
+  EXPECT_EQ(dir.Read("mail.cfg"), before);
 }
 
 TEST_F(ThreadWiringTest, ACheckWhileLoggedOutStoresNothingAndReachesNoServer) {
