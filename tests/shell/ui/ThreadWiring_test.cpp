@@ -476,8 +476,8 @@ TEST_F(ThreadWiringTest, ACheckWhileLoggedOutStoresNothingAndReachesNoServer) {
   ShowAndWait(window);
   LogOut(window);
 
-  // The logged-out record as the settings notebook may leave it: with a server to fetch from, or
-  // with local mail waiting. Its default user directory is the store just left.
+  // Whatever the logged-out record holds (here a server to fetch from, or local mail waiting), a
+  // check has no inbox to store into; the record's default user directory is the store just left.
   UserSettings& record = CurrentSettings();
   ASSERT_EQ(FieldText(record.userDirectory), "mail");
   SetField(record.popHost, "127.0.0.1");
