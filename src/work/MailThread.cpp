@@ -154,6 +154,8 @@ void MailThread::Exec() {
 
 void MailThread::Polling() {
   TraceLine("MT::Polling!\n");
+  // Logged out: no inbox to store into, and the profile file still named is the previous user's.
+  if (IndexPath().empty()) return;
   auto& settings = shell::CurrentSettings();
   const bool remove = settings.removeFromServer == 1;
   const std::int32_t countdown = m_countdown;

@@ -44,7 +44,8 @@ class MailThread {
   MailThread(const MailThread&) = delete;
   MailThread& operator=(const MailThread&) = delete;
 
-  // Set by the main window; read by the thread at every tick.
+  // Set by the main window; read by the thread at every tick. An empty index path (nobody logged
+  // in) makes every check do nothing.
   void SetIndexPath(std::string path);
   void SetNextIndex(std::int32_t count) { m_nextIndex = count + 1; }
   void SetBackgroundCount(std::int32_t value) { m_backgroundCount = value; }

@@ -240,6 +240,28 @@ TEST_F(MailThreadTest, FilterTakingAMessageOutOfTheInboxTellsTheFolderView) {
   EXPECT_NE(Find(m_folders.Take(), shell::UM_FOLDERSCHANGED), nullptr);
 }
 
+// Logged out, the thread has no inbox; the profile file still named is the previous user's, so a
+// check must neither talk to a server nor write anything, whether it would fetch or import.
+TEST_F(MailThreadTest, WithoutAnInboxIndexACheckDoesNothing) {
+  kit::MakePrivateDirectory(m_dir / "drop");
+  m_dir.Write("drop/waiting.rcv", Mail(1));
+  for (std::int16_t readVia : {1, 0}) {
+    SCOPED_TRACE(readVia == 1 ? "POP3" : "local");
+    shell::CurrentSettings().readVia = readVia;
+    ScriptedServer server(Session(1, Join({Retr(1), Quit()})));
+    auto thread = MakeThread(server.Port());
+    thread->SetIndexPath({});
+    thread->Polling();
+    EXPECT_EQ(server.Connections(), 0);
+    EXPECT_EQ(m_main.Count(), 0u);
+    EXPECT_EQ(m_inbox.Count(), 0u);
+    EXPECT_TRUE(m_dialogs.Alarms().empty());
+    EXPECT_FALSE(m_dir.Exists("mail.cfg"));  // neither a counter nor a start date written
+    EXPECT_TRUE(kit::ListDirectory(m_dir / "mail").empty());
+    EXPECT_TRUE(m_dir.Exists("drop/waiting.rcv"));
+  }
+}
+
 TEST_F(MailThreadTest, FullDiskLeavesEveryMessageOnTheServerOrStoredWhole) {
   testing_support::SmallTmpfs disk("64k");
   if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();

@@ -1,5 +1,6 @@
 #include "shell/ui/IndexForm.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "addressing/FilterManager.h"
@@ -8,6 +9,7 @@
 #include "shell/WindowMessages.h"
 #include "store/IndexLine.h"
 #include "store/MailEntry.h"
+#include "store/TextLines.h"
 #include "work/StatusPost.h"
 
 namespace shell::ui {
@@ -33,12 +35,17 @@ void IndexForm::StartRetrieval(kit::WindowRef main, kit::WindowRef folders, work
                                       work::PostStatus(main, UM_SENDSTATUS, text);
                                     }};
   options.filters = [target = m_filterTarget, outlets](const std::string& text, const std::string& record,
-                                                       const std::string&) {
+                                                       const std::string& path) {
     std::string inboxIndexPath;
     {
       std::lock_guard lock(target->lock);
       inboxIndexPath = target->inboxIndexPath;
     }
+    // A check that began before a log-in or log-out stored the message in the inbox it started
+    // with; its line belongs in no other inbox. Refused, the message stays on the server for the
+    // next check of the user it came for.
+    if (inboxIndexPath.empty() || store::ReplaceFileName(inboxIndexPath, path.substr(path.rfind('/') + 1)) != path)
+      return -1;
     return addressing::ApplyFilters(text, record, inboxIndexPath, outlets);
   };
   m_retrieval = std::make_unique<work::MailThread>(m_path, work::MailThread::Windows{main, Ref(), folders},
@@ -84,6 +91,10 @@ void IndexForm::OnMessage(kit::PostedMessage& m) {
     entry = store::ParseIndexLine(*line, long(m_list->entries.Count()) + 1);
   }
   if (!entry) return;
+  // Posted by a check that began before a log-in or log-out: the file lies in the inbox the check
+  // started with, which this view no longer shows.
+  std::error_code ignored;
+  if (m_path.empty() || !std::filesystem::exists(store::ReplaceFileName(m_path, entry->fileName()), ignored)) return;
   m_list->entries.Add(std::move(entry));
   ++m_newArrivals;
   m_box->Model()->Reload();

@@ -471,6 +471,7 @@ void MailWin::OnCommand(int command) {
     case CMD_SETTINGS_PREFERENCES:
     case CMD_SETTINGS_PRINTING:
     case CMD_SETTINGS_PROMPTS:
+      if (RefuseWhileLoggedOut()) return;
       OpenSettings(command - CMD_SETTINGS_NETWORK, false);
       return;
     case CMD_LOGIN:
@@ -695,7 +696,10 @@ void MailWin::ReloadViewsForProfile() {
 void MailWin::CloseViewsForLogout() {
   // Folder pages hold entries of the folder list that is about to go.
   while (!m_folderViews.empty()) CloseFolderPage(*m_folderViews.back()->Folder());
-  m_inbox->SetIndexPath({});
+  // The retrieval thread and the filters move with the inbox: a check while logged out must not
+  // store into the previous user's inbox.
+  m_inbox->SetInboxIndexPath({});
+  m_filters->SetInboxIndexPath({});
   m_outbox->SetIndexPath({});
   m_folderIndex->SetFolderListPath({});
   RefreshStatusLines();
@@ -798,6 +802,7 @@ void MailWin::SetRetrievalNextIndex(int count) {
 }
 
 void MailWin::Purge() {
+  if (RefuseWhileLoggedOut()) return;
   const long count = ReadPopCounter(CurrentOptions().userProfileFile);
   char text[300];
   std::snprintf(text, sizeof text,
@@ -816,6 +821,14 @@ void MailWin::SettingsClosed(bool saved) {
   if (saved) {
     if (!SaveSettings(settings, file)) store::ShowProblem("The settings could not be saved in %s", file.c_str());
     EnsureUserDirectory(FieldText(settings.userDirectory));
+    // A new profile starts with the views emptied by the log-out before it; once it is saved, the
+    // views and the retrieval thread move to its store as at a log-in (until then checks store
+    // nothing).
+    if (m_inbox->IndexPath().empty()) {
+      ReloadViewsForProfile();
+      m_majorTabs->setCurrentIndex(0);
+      m_minorTabs->setCurrentIndex(0);
+    }
     ShowMailTabText();
   } else if (LoadSettings(settings, file) < 0) {
     // No file holds this profile yet (a first run, a new profile): reading it back would keep the
@@ -868,6 +881,7 @@ void MailWin::SwitchToProfile(const std::string& userName, const std::string& pr
   {
     AutomaticWorkPause pause;
     Logout(false);
+    m_loggedOut = false;
     m_currentUser = userName;
     CurrentOptions().userProfileFile = profileFile;
     std::int16_t tabsShown = CurrentSettings().majorTabsShown;
@@ -896,6 +910,7 @@ void MailWin::Logout(bool ask) {
   CurrentSettings() = UserSettings::Defaults();
   CurrentSettings().majorTabsShown = tabsShown;
   m_currentUser.clear();
+  m_loggedOut = true;
   ShowMailTabText();
   if (ask) UpdateToolbarHints();
 }
@@ -911,6 +926,7 @@ void MailWin::AddProfile() {
     UpdateToolbarHints();
     return;
   }
+  m_loggedOut = false;
   UserSettings& settings = CurrentSettings();
   SetField(settings.userDirectory, name);
   SetField(settings.loginPassword, form.Password());
@@ -920,7 +936,13 @@ void MailWin::AddProfile() {
   OpenSettings(0, false);
 }
 
+bool MailWin::RefuseWhileLoggedOut() {
+  if (m_loggedOut) kit::Dialogs().Alarm(kit::WA_WARNING);
+  return m_loggedOut;
+}
+
 void MailWin::ResetPopCounter() {
+  if (RefuseWhileLoggedOut()) return;
   const std::string& file = CurrentOptions().userProfileFile;
   dialogs::ui::PopCountForm form(this, ReadPopCounter(file));
   if (form.exec() != QDialog::Accepted) return;

@@ -124,6 +124,8 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void StopThreads();
   // Points the inbox, outbox and folder views at the current profile's files and reloads them.
   void ReloadViewsForProfile();
+  // Sounds the alarm and is true while logged out, for the commands that write the profile file.
+  bool RefuseWhileLoggedOut();
   // Closes the folder pages and the views' message windows and empties the three lists.
   void CloseViewsForLogout();
   void ConnectViews();
@@ -159,6 +161,9 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   std::unique_ptr<work::PrintThread> m_printThread;
   UserSettings m_settingsBeforeNotebook;  // what an aborted notebook goes back to when no file holds it
   std::string m_currentUser;              // empty for the default profile
+  // After a log-out, until a log-in or a new profile: the profile file still named is the previous
+  // user's, so nothing may write it.
+  bool m_loggedOut = false;
   std::vector<QPointer<controls::ui::wHintBubble>> m_hints;
 };
 

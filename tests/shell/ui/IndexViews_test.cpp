@@ -201,8 +201,10 @@ TEST_F(IndexViewsTest, NewArrivalsAfterACheckAndEntriesAddedByTheRetrievalThread
   EXPECT_NE(inbox.RowTextAt(1).find("`A7`A2`T"), std::string::npos);
   EXPECT_EQ(inbox.RowTextAt(2).find("`A2"), std::string::npos);
 
+  // As the thread does, each message file is written before its entry is announced.
   std::string line, path = "mail/30E70009.RCV";
   store::BuildIndexLine("From: x@y\nSubject: added\n\nbody\n", line, path);
+  dir.Write(path, "From: x@y\nSubject: added\n\nbody\n");
   inbox.Post(UM_ADDINDEXENTRY, 0, 0, kit::MakePayload(line));
   ASSERT_TRUE(ProcessEventsUntil([&] { return inbox.RowCount() == 4; }));
   EXPECT_TRUE(store::FindMailEntry(*inbox.List(), "30E70009.RCV"));
@@ -212,6 +214,7 @@ TEST_F(IndexViewsTest, NewArrivalsAfterACheckAndEntriesAddedByTheRetrievalThread
   // The retrieval thread hands over an entry it made itself.
   std::string threadLine, threadPath = "mail/30E7000A.RCV";
   store::BuildIndexLine("From: z@y\nSubject: fetched\n\nbody\n", threadLine, threadPath);
+  dir.Write(threadPath, "From: z@y\nSubject: fetched\n\nbody\n");
   inbox.Post(UM_ADDINDEXENTRY, 0, 0,
              kit::MakePayload(std::make_unique<store::MailEntry>(threadLine, 0)));
   ASSERT_TRUE(ProcessEventsUntil([&] { return inbox.RowCount() == 5; }));
