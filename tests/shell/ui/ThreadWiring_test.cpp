@@ -419,9 +419,11 @@ TEST_F(ThreadWiringTest, ACheckUnderWayAtALogInKeepsToTheInboxItBeganWith) {
   EXPECT_EQ(server.Finish(), std::vector<std::string>{});
   QApplication::processEvents();  // the first message's entry, posted before the log-in
 
-  EXPECT_EQ(ReceivedFiles(dir / "mail").size(), 1u);
-  EXPECT_EQ(IndexLineCount(dir / "mail/ostr.ndx"), 1);
-  EXPECT_EQ(ReadPopCounter(dir / "mail.cfg"), 1);  // the second is fetched again at ann's next check
+  // Both arrived before their group was made safe and indexed, which came after the log-in: neither
+  // is indexed for joe, their files are gone again, and both are fetched at ann's next check.
+  EXPECT_TRUE(ReceivedFiles(dir / "mail").empty());
+  EXPECT_EQ(IndexLineCount(dir / "mail/ostr.ndx"), 0);
+  EXPECT_EQ(ReadPopCounter(dir / "mail.cfg"), 0);
   EXPECT_TRUE(ReceivedFiles(dir / "joe").empty());
   EXPECT_EQ(IndexLineCount(dir / "joe/ostr.ndx"), 0);
   EXPECT_EQ(inbox.RowCount(), 0);  // the view shows joe's inbox
