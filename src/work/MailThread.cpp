@@ -381,7 +381,7 @@ int MailThread::ImportLocal(const NewFileList& files, bool remove) {
   auto& settings = shell::CurrentSettings();
   std::string mailPath = shell::FieldText(settings.localMailPath);
   while (mailPath.size() > 1 && mailPath.back() == '/') mailPath.pop_back();
-  const std::string inboxIndex = shell::InboxIndexPath(settings);
+  const std::string inboxIndex = IndexPath();  // where the window pointed the thread, as for POP3
   const int total = static_cast<int>(files.Count());
   m_importedThrough = 0;
   bool failed = false;

@@ -14,6 +14,8 @@ struct SendQueueEntry {
   // has none. Threads never hold pointers into the outbox view's list: it may be reloaded while a
   // message is being sent.
   std::string outboxEntry;
+  // The queue's generation when the entry was queued; entries of an earlier one were withdrawn.
+  std::uint32_t generation = 0;
 
   // Two entries stand for the same message when they name the same outbox entry, or, without one,
   // the same file.

@@ -58,8 +58,11 @@ int SendThread::Enqueue(const std::string& fileName, bool keep, const std::strin
   entry->fileName = fileName;
   entry->keep = keep ? 1 : 0;
   entry->outboxEntry = outboxEntry;
+  entry->generation = m_generation;
   const bool added =
-      m_queue.PushUnique(std::move(entry), [](const SendQueueEntry& a, const SendQueueEntry& b) { return a.SameMessage(b); });
+      m_queue.PushUnique(std::move(entry), [](const SendQueueEntry& a, const SendQueueEntry& b) {
+        return a.generation == b.generation && a.SameMessage(b);
+      });
   if (release == Release::Yes) RunPass();
   return added ? 0 : 1;
 }
@@ -225,8 +228,8 @@ bool SendThread::ProcessEntry() {
   if (!shell::automaticWork) return false;
   SendQueueEntry* entry = m_queue.First();
   if (!entry) return false;
-  if (entry->fileName.empty()) {
-    // Nothing to send: dropped, or it would stop every later pass at the head of the queue.
+  if (entry->fileName.empty() || entry->generation != m_generation) {
+    // Nothing to send, or withdrawn: dropped (only this thread removes the head of its queue).
     m_queue.RemoveIf([entry](const SendQueueEntry& e) { return &e == entry; });
     return true;
   }

@@ -52,6 +52,10 @@ class SendThread {
   int Enqueue(const std::string& fileName, bool keep, const std::string& outboxEntry, Release release);
   // Lets the thread make one more pass over its queue (the window's answer to UM_RETRYSEND).
   void RunPass();
+  // Withdraws every queued message (at log-out: they belong to the user leaving, and must not go
+  // out under the next user's settings). They stay unsent in their outbox. A message already being
+  // sent finishes.
+  void WithdrawQueued() { ++m_generation; }
 
   std::size_t Queued() const { return m_queue.Count(); }
 
@@ -81,6 +85,7 @@ class SendThread {
   RunGate m_gate;
   tQueue<SendQueueEntry> m_queue;
   std::atomic<bool> m_stop{false};
+  std::atomic<std::uint32_t> m_generation{0};
   // The "SMTP service unavailable" alarm has sounded for the current run of failures.
   std::atomic<int> m_unavailableReported{0};
   std::unique_ptr<bThread> m_thread;

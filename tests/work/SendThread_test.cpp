@@ -129,6 +129,26 @@ TEST_F(SendThreadTest, SameEntryQueuedTwiceIsSentOnce) {
   EXPECT_TRUE(m_dir.Exists("A0000001.OUT"));
 }
 
+TEST_F(SendThreadTest, WithdrawnMessagesNeverGoOutAndMayBeQueuedAgain) {
+  ScriptedServer server(SmtpOpening({
+      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT To: <carl@x.test>"), S::Send("250 ok\r\n"),
+      S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Send("250 queued\r\n"),
+      S::Expect("QUIT"), S::Send("221 bye\r\n"),
+  }));
+  auto thread = MakeThread(server.Port());
+  const std::string first = Message("A0000001.OUT", "To: bob@x.test\nSubject: one\n\nbody\n");
+  const std::string second = Message("A0000002.OUT", "To: carl@x.test\nSubject: two\n\nbody\n");
+  thread->Enqueue(first, true, "A0000001.OUT", SendThread::Release::No);
+  thread->Enqueue(second, true, "A0000002.OUT", SendThread::Release::No);
+  thread->WithdrawQueued();  // the user logs out
+  EXPECT_EQ(thread->Enqueue(second, true, "A0000002.OUT", SendThread::Release::No), 0);
+  thread->Pass();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});  // only the message queued afterwards
+  EXPECT_EQ(thread->Queued(), 0u);
+  EXPECT_EQ(CountOf(m_outbox.Take(), shell::UM_ENTRYSENT), 1);
+}
+
 TEST_F(SendThreadTest, BccGoesOutAsASecondCopyThatNamesItsRecipients) {
   ScriptedServer server(SmtpOpening({
       S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),

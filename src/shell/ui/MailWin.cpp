@@ -700,6 +700,9 @@ void MailWin::CloseViewsForLogout() {
   // store into the previous user's inbox.
   m_inbox->SetInboxIndexPath({});
   m_filters->SetInboxIndexPath({});
+  // Messages queued by the user leaving stay unsent in their outbox rather than go out under the
+  // next user's settings.
+  if (m_outbox->Sender()) m_outbox->Sender()->WithdrawQueued();
   m_outbox->SetIndexPath({});
   m_folderIndex->SetFolderListPath({});
   RefreshStatusLines();
