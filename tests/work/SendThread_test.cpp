@@ -48,6 +48,16 @@ std::vector<S::Step> SmtpOpening(std::vector<S::Step> rest) {
   return steps;
 }
 
+// A whole session delivering one message from ann to this recipient.
+std::vector<S::Step> OneMessageTo(const std::string& recipient) {
+  return SmtpOpening({
+      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT To: <" + recipient + ">"), S::Send("250 ok\r\n"),
+      S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Send("250 queued\r\n"),
+      S::Expect("QUIT"), S::Send("221 bye\r\n"),
+  });
+}
+
 int CountOf(const std::vector<kit::PostedMessage>& messages, int id) {
   int n = 0;
   for (const auto& m : messages) n += m.id == id;
@@ -105,12 +115,7 @@ TEST(WireText, LineEndsAndLeadingPointsAreMadeSafeForTheWire) {
 }
 
 TEST_F(SendThreadTest, SameEntryQueuedTwiceIsSentOnce) {
-  ScriptedServer server(SmtpOpening({
-      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
-      S::Expect("RCPT To: <bob@x.test>"), S::Send("250 ok\r\n"),
-      S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Send("250 queued\r\n"),
-      S::Expect("QUIT"), S::Send("221 bye\r\n"),
-  }));
+  ScriptedServer server(OneMessageTo("bob@x.test"));
   auto thread = MakeThread(server.Port());
   const std::string path = Message("A0000001.OUT", "To: bob@x.test\nSubject: hi\n\n.line\nend\n");
   EXPECT_EQ(thread->Enqueue(path, true, "A0000001.OUT", SendThread::Release::No), 0);
@@ -130,12 +135,7 @@ TEST_F(SendThreadTest, SameEntryQueuedTwiceIsSentOnce) {
 }
 
 TEST_F(SendThreadTest, WithdrawnMessagesNeverGoOutAndMayBeQueuedAgain) {
-  ScriptedServer server(SmtpOpening({
-      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
-      S::Expect("RCPT To: <carl@x.test>"), S::Send("250 ok\r\n"),
-      S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Send("250 queued\r\n"),
-      S::Expect("QUIT"), S::Send("221 bye\r\n"),
-  }));
+  ScriptedServer server(OneMessageTo("carl@x.test"));
   auto thread = MakeThread(server.Port());
   const std::string first = Message("A0000001.OUT", "To: bob@x.test\nSubject: one\n\nbody\n");
   const std::string second = Message("A0000002.OUT", "To: carl@x.test\nSubject: two\n\nbody\n");
