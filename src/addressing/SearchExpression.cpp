@@ -1,6 +1,7 @@
 #include "addressing/SearchExpression.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "addressing/PhoneticCode.h"
 #include "store/AsciiCase.h"
@@ -111,7 +112,7 @@ bool TermIn(std::string_view text, std::string_view term) {
 class Searcher {
  public:
   Searcher(std::string_view header, std::string_view body)
-      : m_header(header), m_body(body), m_upperHeader(UpperCopy(header)), m_upperBody(UpperCopy(body)) {}
+      : m_header(header), m_body(body), m_upperHeader(UpperCopy(header)) {}
 
   bool Evaluate(std::string_view expr, unsigned areas, const std::string& headerName, int depth = 0) const;
 
@@ -119,10 +120,17 @@ class Searcher {
   bool TermMatches(std::string_view term, unsigned areas, bool caseSensitive, const std::string& headerName) const;
   bool InFieldLine(std::string_view name, std::string_view term, bool caseSensitive) const;
 
+  // The body, upper-cased when a term first needs it: most filters look at header fields only,
+  // and a body may be megabytes.
+  std::string_view UpperBody() const {
+    if (!m_upperBody) m_upperBody = UpperCopy(m_body);
+    return *m_upperBody;
+  }
+
   std::string_view m_header;
   std::string_view m_body;
   std::string m_upperHeader;
-  std::string m_upperBody;
+  mutable std::optional<std::string> m_upperBody;
 };
 
 bool Searcher::InFieldLine(std::string_view name, std::string_view term, bool caseSensitive) const {
@@ -141,11 +149,10 @@ bool Searcher::InFieldLine(std::string_view name, std::string_view term, bool ca
 bool Searcher::TermMatches(std::string_view term, unsigned areas, bool caseSensitive,
                            const std::string& headerName) const {
   std::string_view header = caseSensitive ? m_header : std::string_view(m_upperHeader);
-  std::string_view body = caseSensitive ? m_body : std::string_view(m_upperBody);
   if ((areas & kAreaTo) && InFieldLine("To:", term, caseSensitive)) return true;
   if ((areas & kAreaFrom) && InFieldLine("From:", term, caseSensitive)) return true;
   if ((areas & kAreaSubject) && InFieldLine("Subject:", term, caseSensitive)) return true;
-  if ((areas & (kAreaBody | kAreaBodyToo)) && TermIn(body, term)) return true;
+  if ((areas & (kAreaBody | kAreaBodyToo)) && TermIn(caseSensitive ? m_body : UpperBody(), term)) return true;
   if (areas & kAreaHeader) {
     if (!headerName.empty()) return InFieldLine(headerName + ":", term, caseSensitive);
     return TermIn(header, term);
