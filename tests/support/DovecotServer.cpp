@@ -91,6 +91,14 @@ void DovecotServer::Fill(const std::vector<std::string>& messages) {
   ChownTree(maildir);
 }
 
+std::size_t DovecotServer::StoredCount() const {
+  const fs::path maildir = fs::path(m_dir.Path()) / "mail/Maildir";
+  std::size_t count = 0;
+  for (const char* sub : {"cur", "new"})
+    for (const auto& entry : fs::directory_iterator(maildir / sub)) count += entry.is_regular_file();
+  return count;
+}
+
 std::string DovecotServer::LogText() const { return m_dir.Exists("dovecot.log") ? m_dir.Read("dovecot.log") : ""; }
 
 }  // namespace testing_support

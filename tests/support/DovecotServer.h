@@ -3,6 +3,7 @@
 // directories and log in a temporary directory, one user with a maildir owned by an unprivileged
 // account, listening on a free high port of 127.0.0.1. Needs root (Dovecot drops to the mail
 // user's id) and the dovecot-pop3d package.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ class DovecotServer {
   // list of unique ids and its indexes go too, so that it sees a fresh mailbox.
   void Fill(const std::vector<std::string>& messages);
   std::string LogText() const;
+  // The messages the mailbox holds now, read from the maildir itself rather than over POP3.
+  std::size_t StoredCount() const;
 
  private:
   TempDir m_dir;
