@@ -205,8 +205,8 @@ TEST_F(RealServersWindowTest, ServersSetUpInTheNotebookFetchAndSendMail) {
   EXPECT_NE(transaction.find("\nSubject: going out\n"), std::string::npos) << transaction;
   const std::size_t body = transaction.find("\n\n");
   ASSERT_NE(body, std::string::npos);
-  // The client's end-of-data sequence begins with its own line break, so the body may end in an
-  // empty line more than was written.
+  // The body as written; what smtp-sink's dump puts after it is its own (the exact wire form, with
+  // the final line end shared with the terminating point, is checked by the send thread's tests).
   EXPECT_TRUE(transaction.substr(body + 2).starts_with("hello bob\n.a point first\n")) << transaction;
   EXPECT_EQ(window.Outbox()->UnsentCount(), 0);
   EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().title;
