@@ -11,7 +11,6 @@
 
 namespace work {
 
-
 NewFileList::NewFileList(const std::string& directory, std::string_view pattern, Centiseconds start) {
   for (const auto& name : kit::ListDirectory(directory)) {
     if (!MatchesPattern(name, pattern)) continue;
@@ -23,9 +22,10 @@ NewFileList::NewFileList(const std::string& directory, std::string_view pattern,
     const int rc = modified > start ? 1 : 0;
     TraceLine("file: %s date: %s ... start: %s, rc = %d\n", name.c_str(), StartDateText(modified).c_str(),
               StartDateText(start).c_str(), rc);
-    if (rc) m_files.push_back({name, modified});
+    if (rc) m_files.push_back({name, modified, std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec});
   }
-  std::stable_sort(m_files.begin(), m_files.end(), [](const File& a, const File& b) { return a.modified < b.modified; });
+  std::stable_sort(m_files.begin(), m_files.end(),
+                   [](const File& a, const File& b) { return a.modifiedNs < b.modifiedNs; });
   Recompute();
 }
 

@@ -19,6 +19,8 @@ class NewFileList {
   struct File {
     std::string name;
     Centiseconds modified = 0;
+    // The full time of the last write: files of the same hundredth keep the order they were written.
+    std::int64_t modifiedNs = 0;
   };
 
   // Regular files matching `pattern` whose last write is later than `start`.

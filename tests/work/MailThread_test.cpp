@@ -553,7 +553,11 @@ TEST_F(AgentImportTest, DeliveredMessagesAreImportedWholeInDeliveryOrderAndRemov
       {"Subject: two\r\n\r\nCR LF\r\nno end", "Subject: two\r\n\r\nCR LF\r\nno end\r\n\n"},
       {"Subject: three\n\nstray\r CR\n\x1a\nafter the end\n", "Subject: three\r\n\r\nstray CR\r\n\n"},
   };
-  for (const auto& d : deliveries) ASSERT_EQ(Deliver(d.input), 0);
+  for (const auto& d : deliveries) {
+    ASSERT_EQ(Deliver(d.input), 0);
+    // Delivery order is known to the file system's clock, which may tick only every few ms.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   ASSERT_EQ(kit::ListDirectory(m_dir / "drop").size(), 3u);
   auto thread = MakeThread(ScriptedServer::UnusedPort());
   thread->Polling();
