@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
 
+#include "kit/AtomicFile.h"
 #include "store/TextLines.h"
 
 namespace editor {
@@ -56,17 +56,6 @@ std::string BeginLineName(std::string_view line) {
          line[pos] != '\f')
     ++pos;
   return std::string(line.substr(start, pos - start));
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -173,7 +162,7 @@ int UudecodeNext(std::string_view text, const std::string& directory, Overwrite 
       pos = next;
     }
   }
-  bool written = WriteAll(fd, data);
+  bool written = kit::WriteAll(fd, data) == 0;
   if (::close(fd) != 0) written = false;
   if (complete && written) {
     names += name;

@@ -14,6 +14,10 @@ enum class KeepAttributes { No, Yes };
 int WriteFileAtomically(const std::string& path, std::string_view content,
                         KeepAttributes keep = KeepAttributes::No);
 
+// Writes all of `data` to the descriptor, going on after partial writes and interruptions. 0, or the
+// errno of the write that failed.
+int WriteAll(int fd, std::string_view data);
+
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& content);
 

@@ -71,17 +71,7 @@ int AppendLineDurably(const std::string& path, std::string_view line) {
   data += line;
   data += "\r\n";
 
-  int err = 0;
-  std::string_view rest = data;
-  while (!rest.empty()) {
-    ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    rest.remove_prefix(std::size_t(n));
-  }
+  int err = kit::WriteAll(fd, data);
   DeferredLineSync* deferred = DeferredLineSync::Current();
   if (!err && !deferred && ::fsync(fd) != 0) err = errno;
   if (err) {

@@ -16,18 +16,6 @@ namespace {
 // the same name between our choice and our open, so a few fresh choices are allowed.
 constexpr int kNameAttempts = 5;
 
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Creates the file exclusively under a fresh name and writes the text; the descriptor stays open.
 SaveResult WriteReceivedFile(std::string_view text, const std::string& indexPath, std::string& messagePath,
                              std::string& record, kit::Clock& clock, int& fd) {
@@ -41,7 +29,7 @@ SaveResult WriteReceivedFile(std::string_view text, const std::string& indexPath
     if (fd < 0 && errno != EEXIST) return SaveResult::NotCreated;
   }
   if (fd < 0) return SaveResult::NotCreated;
-  if (!WriteAll(fd, text)) {
+  if (kit::WriteAll(fd, text) != 0) {
     ::close(fd);
     fd = -1;
     ::unlink(messagePath.c_str());
