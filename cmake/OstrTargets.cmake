@@ -1,8 +1,12 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# Warnings are errors for our own code only.
+# Warnings are errors for our own code only, and only where we ask for it (the test build and CI):
+# a packager's compiler may warn where ours does not, and a plain build must still build.
 function(ostr_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(OSTR_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # ostr_core_library(name DEPS ...): one static library of all .cpp files in the current folder.

@@ -8,6 +8,7 @@
 #include "kit/AtomicFile.h"
 #include "kit/ObjectRegistry.h"
 #include "store/AsciiCase.h"
+#include "store/Problem.h"
 #include "store/TextLines.h"
 
 namespace addressing {
@@ -32,6 +33,20 @@ RecipientResolver::RecipientResolver(AddressBook* book, AddressGroupManager* gro
     : m_book(book), m_groups(groups), m_progress(std::move(progress)) {}
 
 void RecipientResolver::ResolveRecipients(std::string_view text, const RecipientSink& sink) {
+  // Each level of aliases, groups and list files is a level of recursion here: a chain of thousands,
+  // made by hand or by a tool, would overflow the thread's stack.
+  if (m_depth >= kMaxExpansionDepth) {
+    if (!m_tooDeepReported)
+      store::ShowProblem("~Recipients nested more than %d levels deep were not expanded: %.*s", kMaxExpansionDepth,
+                         static_cast<int>(std::min<std::size_t>(text.size(), 40)), text.data());
+    m_tooDeepReported = true;
+    return;
+  }
+  ++m_depth;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{m_depth};
   while (!text.empty()) {
     auto comma = text.find(',');
     ResolveToken(text.substr(0, comma), sink);

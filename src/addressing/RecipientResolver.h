@@ -30,6 +30,10 @@ using ProgressSink = std::function<void(const std::string& statusText)>;
 // member texts and list-file lines are cut there.
 inline constexpr std::size_t kMaxExpansionText = 519;
 
+// Aliases, groups and list files nest at most this deep; what lies deeper is not expanded, and the
+// user is told once per resolution.
+inline constexpr int kMaxExpansionDepth = 64;
+
 class RecipientResolver {
  public:
   // The book and the groups may be null (nothing found in them); the progress sink may be empty.
@@ -51,6 +55,8 @@ class RecipientResolver {
   // The list files being read further up the recursion, by device and inode: a list file that names
   // itself, directly or through others, adds nothing the second time instead of recursing forever.
   std::vector<std::pair<dev_t, ino_t>> m_openListFiles;
+  int m_depth = 0;
+  bool m_tooDeepReported = false;
 };
 
 // With the book and the groups registered as "AddressBook" and "AddressGroupManager".

@@ -6,6 +6,7 @@
 
 #include "kit/ObjectRegistry.h"
 #include "kit/Trace.h"
+#include "store/Problem.h"
 #include "store/TextLines.h"
 
 namespace compose {
@@ -133,6 +134,7 @@ std::optional<TemplateStore::FileStamp> TemplateStore::StampOf(const std::string
 }
 
 void TemplateStore::BuildIndexLocked() {
+  store::ProblemBatch problems;
   m_sections.clear();
   // Taken before reading: a change made while the index is being built shows at the next use.
   m_stamp = StampOf(m_fileName);
@@ -176,6 +178,7 @@ std::optional<MessageTemplate> TemplateStore::FindSection(std::string_view name,
 int TemplateStore::ApplySection(store::MailMessage& source, std::string& output, std::string_view name,
                                 SectionPart part, NewMessage isNew, const store::MacroContext& words,
                                 store::MacroState& state) {
+  store::ProblemBatch problems;
   // The second attempt follows a header that was not where the index said: the file changed
   // without its stamp showing it, so the index is built again.
   for (int attempt = 0; attempt < 2; ++attempt) {

@@ -26,6 +26,10 @@ DetachResult DetachAttachments(std::string_view text, const std::string& directo
   DetachResult result;
   std::size_t position = 0;
   Overwrite overwrite = Overwrite::No;
+  // A damaged or hostile message can hold thousands of unusable begin lines: they are told in one
+  // box at the end, not one box each.
+  int failures = 0;
+  int firstFailure = 0;
   for (;;) {
     const std::size_t remembered = position;
     std::string target;
@@ -52,11 +56,18 @@ DetachResult DetachAttachments(std::string_view text, const std::string& directo
         break;
       }
     } else {
-      kit::ShowMessage(kDetachTitle, Format("Error %d while uudecoding attached file", status),
-                       kit::MessageButtons::Ok, kit::MessageIcon::Error);
+      if (failures++ == 0) firstFailure = status;
       overwrite = Overwrite::No;
     }
   }
+  if (failures == 1)
+    kit::ShowMessage(kDetachTitle, Format("Error %d while uudecoding attached file", firstFailure),
+                     kit::MessageButtons::Ok, kit::MessageIcon::Error);
+  else if (failures > 1)
+    kit::ShowMessage(kDetachTitle,
+                     Format("Error %d while uudecoding attached file\n\n%d attachments could not be unattached.",
+                            firstFailure, failures),
+                     kit::MessageButtons::Ok, kit::MessageIcon::Error);
   if (result.count > 0)
     result.summary = kit::MessageBoxRequest{
         "File Creation Successful!",

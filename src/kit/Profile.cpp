@@ -51,20 +51,37 @@ std::optional<std::vector<Profile::Application>> Profile::Parse(std::string_view
   std::vector<Application> apps;
   if (b.size() < kHeaderSize || U32(b, 0) != kSignature) return std::nullopt;
   if (U32(b, 8) > b.size()) return std::nullopt;  // the file was cut short
-  // Every record takes at least 20 bytes, so a chain longer than this must be a loop.
-  const std::size_t maxRecords = b.size() / kAppRecordSize + 1;
-  std::size_t records = 0;
+  // A sound file's records never overlap one another, and its names and values are stored once
+  // each. A damaged one can chain a record back to itself or let thousands of keys share one large
+  // value, which would copy gigabytes out of a small file; both are damage. So every record claims
+  // its bytes (the header's too), and what is copied out may not exceed the file's own size twice.
+  std::vector<bool> claimed(b.size(), false);
+  const auto claim = [&claimed](std::size_t at, std::size_t length) {
+    for (std::size_t i = at; i < at + length; ++i) {
+      if (claimed[i]) return false;
+      claimed[i] = true;
+    }
+    return true;
+  };
+  claim(0, kHeaderSize);
+  std::size_t budget = 2 * b.size();
+  const auto take = [&budget](std::size_t length) {
+    if (length > budget) return false;
+    budget -= length;
+    return true;
+  };
   for (std::uint32_t at = U32(b, 4); at != 0;) {
-    if (++records > maxRecords || !InRange(b, at, kAppRecordSize)) return std::nullopt;
+    if (!InRange(b, at, kAppRecordSize) || !claim(at, kAppRecordSize)) return std::nullopt;
     auto name = NameAt(b, U32(b, at + 16), U16(b, at + 12));
-    if (!name) return std::nullopt;
+    if (!name || !take(name->size())) return std::nullopt;
     Application app{*name, {}};
     for (std::uint32_t k = U32(b, at + 4); k != 0;) {
-      if (++records > maxRecords || !InRange(b, k, kKeyRecordSize)) return std::nullopt;
+      if (!InRange(b, k, kKeyRecordSize) || !claim(k, kKeyRecordSize)) return std::nullopt;
       auto keyName = NameAt(b, U32(b, k + 12), U16(b, k + 8));
       std::size_t valueLength = U16(b, k + 16);
       std::size_t valueOffset = U32(b, k + 20);
-      if (!keyName || !InRange(b, valueOffset, valueLength)) return std::nullopt;
+      if (!keyName || !InRange(b, valueOffset, valueLength) || !take(keyName->size() + valueLength))
+        return std::nullopt;
       app.keys.push_back(Key{*keyName, std::string(b.substr(valueOffset, valueLength))});
       k = U32(b, k);
     }

@@ -25,6 +25,12 @@ bool TakeLineEnd(std::streambuf& buf) {
   }
 }
 
+// Set on a stream while a cut line is read on in pieces: its later pieces are not warned about again.
+int InsideOversizeLine() {
+  static const int index = std::ios_base::xalloc();
+  return index;
+}
+
 }  // namespace
 
 int ReadTextLine(std::istream& in, std::string& line, std::size_t capacity) {
@@ -36,17 +42,26 @@ int ReadTextLine(std::istream& in, std::string& line, std::size_t capacity) {
   for (;;) {
     if (line.size() >= limit) {
       // A line of exactly the limit that ends here is no oversize line.
-      if (TakeLineEnd(*buf) || Traits::eq_int_type(buf->sgetc(), Traits::eof())) return 0;
-      ShowProblem("\nWARNING: Oversize line encountered ... line truncated:\n   %s\n\n", line.c_str());
+      if (TakeLineEnd(*buf) || Traits::eq_int_type(buf->sgetc(), Traits::eof())) {
+        in.iword(InsideOversizeLine()) = 0;
+        return 0;
+      }
+      long& inside = in.iword(InsideOversizeLine());
+      if (!inside) ShowProblem("\nWARNING: Oversize line encountered ... line truncated:\n   %s\n\n", line.c_str());
+      inside = 1;
       return 0;
     }
     int c = buf->sbumpc();
     if (Traits::eq_int_type(c, Traits::eof())) {
       in.setstate(std::ios::eofbit);
+      in.iword(InsideOversizeLine()) = 0;
       return readAnything ? 0 : 1;
     }
     readAnything = true;
-    if (c == '\n') return 0;
+    if (c == '\n') {
+      in.iword(InsideOversizeLine()) = 0;
+      return 0;
+    }
     if (c == '\r') continue;
     line.push_back(char(c));
   }

@@ -10,6 +10,7 @@
 #include "addressing/HeaderAliases.h"
 #include "addressing/RecipientResolver.h"
 #include "kit/ObjectRegistry.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -99,6 +100,35 @@ TEST_F(Recipients, TokensResolveAsWritten) {
        "anna,a@x,bob,anna,a@x", {"anna@berg.example", "a@x", "bob@stone.example", "a@x"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Resolve({c.text}), c.expected) << c.name;
+}
+
+TEST_F(Recipients, AliasChainsResolveToTheirDepthLimitAndNoFurther) {
+  // chain<i> stands for chain<i+1>; the last one for an address.
+  const auto chainBook = [](int length) {
+    std::string book;
+    for (int i = 0; i < length; ++i)
+      book += "C\\chain" + std::to_string(i + 1) + "\\N\\chain" + std::to_string(i) + "\r\n";
+    return book + "C\\end@x.example\\N\\chain" + std::to_string(length) + "\r\n";
+  };
+  struct Case {
+    int length;
+    Texts expected;
+    std::size_t boxes;
+  } cases[] = {
+      {addressing::kMaxExpansionDepth - 2, {"end@x.example", "mine@x.example"}, 0},
+      {100000, {"mine@x.example"}, 1},  // once a stack overflow
+  };
+  for (const Case& c : cases) {
+    testing_support::ScriptedDialogs dialogs;
+    m_dir.Write("chain.adr", chainBook(c.length));
+    ASSERT_EQ(m_book.Load("chain.adr", ClearFirst::Yes), 0);
+    EXPECT_EQ(Resolve({"chain0,mine@x.example"}), c.expected) << c.length;
+    ASSERT_EQ(dialogs.Boxes().size(), c.boxes) << c.length;
+    if (c.boxes) {
+      EXPECT_EQ(dialogs.Boxes()[0].text.rfind("Recipients nested more than 64 levels deep were not expanded: chain", 0),
+                0u);
+    }
+  }
 }
 
 TEST_F(Recipients, BccPassOfTheSameMessageSkipsWhatToExpanded) {

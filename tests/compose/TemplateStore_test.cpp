@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "compose/TemplateStore.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -140,6 +142,20 @@ TEST_F(Templates, AppliesEveryLineKindInOrder) {
     EXPECT_EQ(applied.result, c.result) << c.what;
     EXPECT_EQ(applied.text, c.text) << c.what;
   }
+}
+
+TEST_F(Templates, OversizeLinesAreToldInOneBoxPerOperation) {
+  testing_support::ScriptedDialogs dialogs;
+  // Three 64 KiB lines: each is read on in pieces, and the three together make one box.
+  const std::string longLine(64 * 1024, 'x');
+  Applied applied = Apply("`S`\n" + longLine + "\n" + longLine + "\nend\n" + longLine + "\n", SectionPart::First);
+  EXPECT_EQ(applied.result, 1);
+  EXPECT_EQ(std::count(applied.text.begin(), applied.text.end(), 'x'), 3 * 64 * 1024);
+  // One box while the index was built, one while the section was applied.
+  ASSERT_EQ(dialogs.Boxes().size(), 2u);
+  for (const auto& box : dialogs.Boxes())
+    EXPECT_EQ(box.text.rfind("3 problems, the first of them:\n\nWARNING: Oversize line encountered", 0), 0u)
+        << box.text;
 }
 
 TEST_F(Templates, FindsSectionsByExactName) {

@@ -79,4 +79,17 @@ TEST(DetachAttachments, UnusableNameIsReportedAndTheRestGoesOn) {
   EXPECT_EQ(dialogs.Boxes()[0].title, "Unattaching File");
 }
 
+TEST(DetachAttachments, ThousandsOfUnusableNamesShowOneBoxWithTheCount) {
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "begin 666 ..\n";
+  auto result = DetachAttachments(text + Block("good", kXyz), dir.Path());
+  EXPECT_EQ(result.count, 1);
+  EXPECT_EQ(dir.Read("good"), "xyz");
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].text,
+            "Error -2 while uudecoding attached file\n\n3000 attachments could not be unattached.");
+}
+
 }  // namespace

@@ -77,6 +77,23 @@ std::string HandBuiltTcpIni() {
   return b.Finish();
 }
 
+// One application whose 2,000 keys all point at the same 60,000-byte value: 40 times the file's
+// own size if each key copied it.
+std::string SharedValueIni() {
+  IniBuilder b;
+  b.Patch(4, 20);
+  constexpr std::uint32_t kKeys = 2000, firstKey = 40, names = firstKey + kKeys * 24;
+  constexpr std::uint32_t value = names + 2;
+  b.U32(0), b.U32(firstKey), b.U32(0), b.U16(2), b.U16(2), b.U32(names);
+  for (std::uint32_t i = 0; i < kKeys; ++i) {
+    const std::uint32_t next = i + 1 < kKeys ? firstKey + (i + 1) * 24 : 0;
+    b.U32(next), b.U32(0), b.U16(2), b.U16(2), b.U32(names), b.U16(60000), b.U16(60000), b.U32(value);
+  }
+  b.Raw(std::string("A") + '\0');
+  b.Raw(std::string(60000, 'v'));
+  return b.Finish();
+}
+
 TEST(Profile, ReadsAHandBuiltFile) {
   auto apps = kit::Profile::Parse(HandBuiltTcpIni());
   ASSERT_TRUE(apps);
@@ -134,6 +151,8 @@ TEST(Profile, DamagedFilesReadAsEmptyAndAreNeverOverwrittenByReading) {
   std::string good = HandBuiltTcpIni();
   std::string loop = good;
   loop[20] = 20;  // the first application names itself as the next one
+  std::string keyLoop = good;
+  keyLoop[84] = 84;  // a key names itself as the next key
   struct Case {
     const char* name;
     std::string bytes;
@@ -142,6 +161,8 @@ TEST(Profile, DamagedFilesReadAsEmptyAndAreNeverOverwrittenByReading) {
       {"header only", good.substr(0, 12)},
       {"wrong signature", "\x00" + good.substr(1)},
       {"application chain loops", loop},
+      {"key chain loops", keyLoop},
+      {"many keys share one large value", SharedValueIni()},
       {"text file", "[Mail]\nhost=x\n"},
   };
   for (const auto& c : cases) {
