@@ -119,20 +119,22 @@ bool NntpClient::GetArticle(long number, unsigned parts) {
   }
   // The end is looked for in the stream, not in each block: the terminating line may be split
   // between two reads, or have come in the same read as the reply.
-  std::string tail;
-  bool ended = false;
+  DotTerminator terminator;
   bool failed = false;
   char block[kBlockSize];
-  while (!ended) {
+  while (!terminator.Ended()) {
     const long n = m_connection->Recv(block, kBlockSize);
     if (n <= 0) {
       failed = true;
       break;
     }
-    TraceLine("%.*s\n", static_cast<int>(n), block);
-    tail.append(block, static_cast<std::size_t>(n));
-    if (tail.size() > 4) tail.erase(0, tail.size() - 4);
-    ended = EndsWithNntpTerminator(tail);
+    std::string_view data(block, static_cast<std::size_t>(n));
+    const std::size_t used = terminator.Feed(data);
+    if (used != DotTerminator::kNoEnd) {
+      m_connection->PutBack(data.substr(used));
+      data = data.substr(0, used);
+    }
+    TraceLine("%.*s\n", static_cast<int>(data.size()), data.data());
   }
   TraceLine("-> End of messages !! %s\n", TimeText(clock).c_str());
   if (failed) m_status = -1;

@@ -202,7 +202,9 @@ std::optional<std::string> Pop3Client::ReadMultiLine(const char* command, Transf
   const long count = ReadResponse(ReadMode::Raw, first);
   const std::size_t feed = first.find('\n');
   if (m_status != kPop3Ok) {
+    // A negative response is its status line alone: what came after it is the next reply.
     if (count > 0 && feed == std::string::npos) SkipRestOfLine();
+    if (feed != std::string::npos) m_connection->PutBack(std::string_view(first).substr(feed + 1));
     return std::nullopt;
   }
   // The status line may arrive in pieces; its rest is no part of the message.
@@ -226,6 +228,7 @@ std::optional<std::string> Pop3Client::ReadMultiLine(const char* command, Transf
   if (message) Report(0);
 
   std::int64_t room = m_expectedSize;
+  DotTerminator terminator;
   bool ended = false;
   bool failed = false;
   std::vector<char> blockBuffer(kBlockSize);
@@ -244,6 +247,12 @@ std::optional<std::string> Pop3Client::ReadMultiLine(const char* command, Transf
         }
         data = std::string_view(block, static_cast<std::size_t>(n));
       }
+      const std::size_t used = terminator.Feed(data);
+      ended = used != DotTerminator::kNoEnd;
+      if (ended) {
+        m_connection->PutBack(data.substr(used));
+        data = data.substr(0, used);
+      }
       if (message) Report(static_cast<std::int32_t>(data.size()));
       if (static_cast<std::int64_t>(data.size()) >= room) {
         room += kGrowStep;
@@ -252,7 +261,6 @@ std::optional<std::string> Pop3Client::ReadMultiLine(const char* command, Transf
       text.append(data);
       room -= static_cast<std::int64_t>(data.size());
       pending.clear();
-      ended = EndsWithPop3Terminator(text);
     }
   } catch (const std::bad_alloc&) {
     failed = true;

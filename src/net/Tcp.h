@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace kit {
 class Clock;
@@ -46,6 +48,9 @@ class Tcp {
   bool LineCut() const { return m_lineCut; }
   // Whether the peer has closed its side.
   bool AtEnd() const { return m_atEnd; }
+  // Hands back bytes a caller received but that belong to what follows (the next reply after the
+  // end of a multi-line response): the next Recv or RecvLine returns them first.
+  void PutBack(std::string_view bytes);
 
   // how: 0 both directions, negative receiving, positive sending.
   int Shutdown(int how);
@@ -81,7 +86,8 @@ class Tcp {
   int Ready(short events, const char* label);
   kit::Clock& Clock() const;
 
-  char m_block[kBlockSize + 1] = {};
+  // Read ahead by RecvLine or handed back by PutBack; never shorter than kBlockSize + 1.
+  std::vector<char> m_block = std::vector<char>(kBlockSize + 1);
   int m_blockLength = 0;
   int m_cursor = 0;  // next unread byte of m_block; equal to m_blockLength when used up
   bool m_lineCut = false;
