@@ -53,7 +53,7 @@ NntpClient::NntpClient(const std::string& host, const ClientOptions& options)
 bool NntpClient::Connected() const { return m_service.Valid() && m_connection && m_connection->Connected(); }
 
 bool NntpClient::Command(const std::string& command) {
-  return m_connection && m_connection->SendString(command.c_str()) >= 0;
+  return m_connection && m_connection->SendString(command) >= 0;
 }
 
 bool NntpClient::GetReply(char* destination) {
@@ -77,7 +77,7 @@ bool NntpClient::GetReply(char* destination) {
 
 bool NntpClient::Group(const std::string& name) {
   m_articleCount = -1;
-  if (HasLineBreak(name)) return false;
+  if (BreaksCommand(name)) return false;
   m_group = name;
   if (!Command("GROUP " + name + "\r\n") || !GetReply()) return false;
   TraceLine("Group line: %s\n", m_lastReply);

@@ -8,6 +8,7 @@
 
 #include "kit/Trace.h"
 #include "net/DotTerminator.h"
+#include "net/SmtpAddress.h"
 
 namespace net {
 namespace {
@@ -81,7 +82,7 @@ bool Pop3Client::ConnectTo(const std::string& host, std::uint16_t port) {
 // narrows the ports tried.
 bool Pop3Client::Connected() const { return m_connection && m_connection->Connected(); }
 
-bool Pop3Client::SendCommand(const char* command, const char* traceAs) {
+bool Pop3Client::SendCommand(std::string_view command, const char* traceAs) {
   if (!m_connection) return false;
   return m_connection->SendString(command, traceAs) >= 0;
 }
@@ -141,15 +142,14 @@ bool Pop3Client::GetResponse(char* destination, int length, ReadMode mode) {
 bool Pop3Client::Login(const char* user, const char* password) {
   const std::string name = user ? user : m_user;
   const std::string secret = password ? password : m_password;
-  // A name or password holding a line break would end the command early and start another one.
-  if (name.find_first_of("\r\n") != std::string::npos || secret.find_first_of("\r\n") != std::string::npos) {
+  if (BreaksCommand(name) || BreaksCommand(secret)) {
     m_status = kPop3Err;
     return false;
   }
   const std::string userCommand = "USER " + name + "\r\n";
-  if (!SendCommand(userCommand.c_str()) || !GetResponse(nullptr, 0, ReadMode::Line)) return false;
+  if (!SendCommand(userCommand) || !GetResponse(nullptr, 0, ReadMode::Line)) return false;
   std::string passCommand = "PASS " + secret + "\r\n";
-  const bool sent = SendCommand(passCommand.c_str(), "PASS ****\r\n");
+  const bool sent = SendCommand(passCommand, "PASS ****\r\n");
   std::fill(passCommand.begin(), passCommand.end(), '\0');
   return sent && GetResponse(nullptr, 0, ReadMode::Line);
 }
@@ -287,16 +287,16 @@ std::optional<std::string> Pop3Client::ReadMultiLine(const char* command, Transf
   return text;
 }
 
-bool Pop3Client::XtndXmit(const char* text, XmitEnd end) {
+bool Pop3Client::XtndXmit(std::string_view text, XmitEnd end) {
   if (!SendCommand("XTND XMIT\r\n") || !GetResponse(nullptr, 0, ReadMode::Line)) {
     m_status = kPop3Err;
     return false;
   }
-  if (text && *text && !SendText(text)) return false;
+  if (!text.empty() && !SendText(text)) return false;
   return end == XmitEnd::End ? EndXmit() : true;
 }
 
-bool Pop3Client::SendText(const char* text) { return SendCommand(text); }
+bool Pop3Client::SendText(std::string_view text) { return SendCommand(text); }
 
 bool Pop3Client::EndXmit() {
   if (SendCommand("\r\n.\r\n") && GetResponse(nullptr, 0, ReadMode::Line)) return true;

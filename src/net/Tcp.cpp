@@ -123,9 +123,13 @@ long Tcp::Send(const void* data, std::size_t length) {
   return static_cast<long>(sent);
 }
 
-long Tcp::SendString(const char* text, const char* traceAs) {
-  TraceLine("\nSend: %s", traceAs ? traceAs : text);
-  return Send(text, std::strlen(text));
+long Tcp::SendString(std::string_view text, const char* traceAs) {
+  if (traceAs) {
+    TraceLine("\nSend: %s", traceAs);
+  } else {
+    TraceLine("\nSend: %.*s", static_cast<int>(text.size()), text.data());
+  }
+  return Send(text.data(), text.size());
 }
 
 long Tcp::ReceiveSome(char* buffer, std::size_t length, const char* label) {

@@ -32,13 +32,13 @@ class Tcp {
   // Sends all bytes (waiting while the peer does not read, up to the time-out). The count sent, or
   // negative on failure.
   long Send(const void* data, std::size_t length);
-  // Sends the text without its NUL and traces it, or traces traceAs in its place (for commands that
-  // carry a secret).
-  long SendString(const char* text, const char* traceAs = nullptr);
+  // Sends the text (by its length: a NUL in it is sent like any other byte) and traces it, or traces
+  // traceAs in its place (for commands that carry a secret).
+  long SendString(std::string_view text, const char* traceAs = nullptr);
 
   // One read of at most size − 1 bytes (size when it is 1); a NUL follows the data when there is
-  // room. What RecvLine has read ahead is handed out first. The count, 0 at end of stream, negative
-  // on failure or time-out.
+  // room. What RecvLine has read ahead (or PutBack handed back) is handed out first. The count, 0 at
+  // end of stream, negative on failure or time-out.
   long Recv(char* buffer, int size);
   // The next line of the stream, without its line feed (a carriage return before it stays). A line
   // longer than capacity − 1 comes back in pieces. The length, 0 at end of stream (and for a bare
