@@ -3,31 +3,52 @@
 #include <cstring>
 
 namespace net {
-namespace {
 
-bool IsControl(char c) { return static_cast<unsigned char>(c) <= 13; }
-
-// The byte at position i, where −1 stands for the line break before the text.
-bool ControlAt(std::string_view text, long i) { return i < 0 || IsControl(text[static_cast<std::size_t>(i)]); }
-
-}  // namespace
-
-bool EndsWithPop3Terminator(std::string_view text) {
-  const long n = static_cast<long>(text.size());
-  if (n >= 2 && text[n - 2] == '.' && ControlAt(text, n - 3) && IsControl(text[n - 1])) return true;
-  return n >= 3 && text[n - 3] == '.' && ControlAt(text, n - 4) && IsControl(text[n - 2]);
+std::size_t DotTerminator::Feed(std::string_view bytes) {
+  if (m_state == State::Ended) return 0;
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  for (const char* p = begin; p < end; ++p) {
+    switch (m_state) {
+      case State::InLine: {
+        // Most bytes are inside lines: jump to the next line feed.
+        const auto* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (!feed) return kNoEnd;
+        p = feed;
+        m_state = State::LineStart;
+        break;
+      }
+      case State::LineStart:
+        m_state = *p == '.' ? State::Point : *p == '\n' ? State::LineStart : State::InLine;
+        break;
+      case State::Point:
+      case State::PointReturn:
+        if (*p == '\n') {
+          m_state = State::Ended;
+          return static_cast<std::size_t>(p + 1 - begin);
+        }
+        m_state = *p == '\r' && m_state == State::Point ? State::PointReturn : State::InLine;
+        break;
+      case State::Ended:
+        break;
+    }
+  }
+  return kNoEnd;
 }
 
-bool EndsWithNntpTerminator(std::string_view text) {
-  const long n = static_cast<long>(text.size());
-  if (n >= 2 && text[n - 2] == '.' && ControlAt(text, n - 3) && IsControl(text[n - 1])) return true;
-  return n >= 3 && text[n - 3] == '.' && ControlAt(text, n - 4) && IsControl(text[n - 1]);
+std::size_t FindMultiLineEnd(std::string_view text) {
+  DotTerminator end;
+  return end.Feed(text);
 }
 
 void CutEndMarker(std::string& text) {
-  std::size_t i = text.size();  // text[size()] is the terminating NUL
-  for (int step = 0; step < 3 && i > 0 && text[i] != '.'; ++step) --i;
-  if (text[i] == '.') text.resize(i);
+  const std::size_t n = text.size();
+  const auto lineStartsAt = [&text](std::size_t i) { return i == 0 || text[i - 1] == '\n'; };
+  if (n >= 3 && text.compare(n - 3, 3, ".\r\n") == 0 && lineStartsAt(n - 3)) {
+    text.resize(n - 3);
+  } else if (n >= 2 && text.compare(n - 2, 2, ".\n") == 0 && lineStartsAt(n - 2)) {
+    text.resize(n - 2);
+  }
 }
 
 void UndoDotStuffing(std::string& text) {

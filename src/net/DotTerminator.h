@@ -1,23 +1,41 @@
 #pragma once
-// The end of a multi-line server response: a line holding one point (RFC 1939 section 3, RFC 3977
-// section 3.1.1), and the point doubled at the start of data lines that begin with one.
+// The end of a multi-line server response (RFC 1939 section 3, RFC 3977 section 3.1.1): a line
+// holding just one point, and the point doubled at the start of data lines that begin with one.
 //
-// Bytes of 0 to 13 count as control characters (carriage return and line feed among them); bytes
-// of 128 and more are ordinary text.
+// Lines end in a line feed, with or without a carriage return before it, since some servers send
+// bare line feeds. Only a whole line ends the response: a point between other bytes (a table of
+// TAB "." TAB, a carriage return alone) is text, wherever a read happens to end.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace net {
 
-// POP3: the text received so far ends in control, point, control (and perhaps one more byte, the
-// line feed after a carriage return). The start of the text counts as the start of a line, since
-// the response line's line feed preceded it: an empty message is just ".\r\n".
-bool EndsWithPop3Terminator(std::string_view text);
+// Watches a response arrive block by block and says where it ends; each byte is looked at once,
+// so a long response costs time in proportion to its size, however it is cut into reads.
+// The first byte fed starts a line (the status line's line feed preceded it): an empty response
+// is just ".\r\n" or ".\n".
+class DotTerminator {
+ public:
+  static constexpr std::size_t kNoEnd = std::string_view::npos;
 
-// NNTP: the stream so far ends in control, point, control or control, point, any byte, control.
-bool EndsWithNntpTerminator(std::string_view text);
+  // Looks at the next bytes of the response. Once its end is among them, the count of those that
+  // belong to it (the terminating line included): the bytes after them are the server's next
+  // reply. Else kNoEnd: all of them belong to the response and more is to come. After the end,
+  // every call returns 0.
+  std::size_t Feed(std::string_view bytes);
+  bool Ended() const { return m_state == State::Ended; }
 
-// Removes the terminating point (and what follows it); the line break before it stays.
+ private:
+  enum class State : unsigned char { LineStart, Point, PointReturn, InLine, Ended };
+  State m_state = State::LineStart;
+};
+
+// The length of the response at the start of text, its terminating line included, or kNoEnd.
+std::size_t FindMultiLineEnd(std::string_view text);
+
+// Removes the terminating line (".\r\n" or ".\n") that text ends with; the line break before it
+// stays. Text that does not end in one is left alone.
 void CutEndMarker(std::string& text);
 
 // A line that begins with two points loses one.

@@ -53,7 +53,7 @@ NntpClient::NntpClient(const std::string& host, const ClientOptions& options)
 bool NntpClient::Connected() const { return m_service.Valid() && m_connection && m_connection->Connected(); }
 
 bool NntpClient::Command(const std::string& command) {
-  return m_connection && m_connection->SendString(command.c_str()) >= 0;
+  return m_connection && m_connection->SendString(command) >= 0;
 }
 
 bool NntpClient::GetReply(char* destination) {
@@ -77,7 +77,7 @@ bool NntpClient::GetReply(char* destination) {
 
 bool NntpClient::Group(const std::string& name) {
   m_articleCount = -1;
-  if (HasLineBreak(name)) return false;
+  if (BreaksCommand(name)) return false;
   m_group = name;
   if (!Command("GROUP " + name + "\r\n") || !GetReply()) return false;
   TraceLine("Group line: %s\n", m_lastReply);
@@ -119,20 +119,22 @@ bool NntpClient::GetArticle(long number, unsigned parts) {
   }
   // The end is looked for in the stream, not in each block: the terminating line may be split
   // between two reads, or have come in the same read as the reply.
-  std::string tail;
-  bool ended = false;
+  DotTerminator terminator;
   bool failed = false;
   char block[kBlockSize];
-  while (!ended) {
+  while (!terminator.Ended()) {
     const long n = m_connection->Recv(block, kBlockSize);
     if (n <= 0) {
       failed = true;
       break;
     }
-    TraceLine("%.*s\n", static_cast<int>(n), block);
-    tail.append(block, static_cast<std::size_t>(n));
-    if (tail.size() > 4) tail.erase(0, tail.size() - 4);
-    ended = EndsWithNntpTerminator(tail);
+    std::string_view data(block, static_cast<std::size_t>(n));
+    const std::size_t used = terminator.Feed(data);
+    if (used != DotTerminator::kNoEnd) {
+      m_connection->PutBack(data.substr(used));
+      data = data.substr(0, used);
+    }
+    TraceLine("%.*s\n", static_cast<int>(data.size()), data.data());
   }
   TraceLine("-> End of messages !! %s\n", TimeText(clock).c_str());
   if (failed) m_status = -1;

@@ -8,6 +8,7 @@
 
 #include "kit/Trace.h"
 #include "net/DotTerminator.h"
+#include "net/SmtpAddress.h"
 
 namespace net {
 namespace {
@@ -81,7 +82,7 @@ bool Pop3Client::ConnectTo(const std::string& host, std::uint16_t port) {
 // narrows the ports tried.
 bool Pop3Client::Connected() const { return m_connection && m_connection->Connected(); }
 
-bool Pop3Client::SendCommand(const char* command, const char* traceAs) {
+bool Pop3Client::SendCommand(std::string_view command, const char* traceAs) {
   if (!m_connection) return false;
   return m_connection->SendString(command, traceAs) >= 0;
 }
@@ -141,15 +142,14 @@ bool Pop3Client::GetResponse(char* destination, int length, ReadMode mode) {
 bool Pop3Client::Login(const char* user, const char* password) {
   const std::string name = user ? user : m_user;
   const std::string secret = password ? password : m_password;
-  // A name or password holding a line break would end the command early and start another one.
-  if (name.find_first_of("\r\n") != std::string::npos || secret.find_first_of("\r\n") != std::string::npos) {
+  if (BreaksCommand(name) || BreaksCommand(secret)) {
     m_status = kPop3Err;
     return false;
   }
   const std::string userCommand = "USER " + name + "\r\n";
-  if (!SendCommand(userCommand.c_str()) || !GetResponse(nullptr, 0, ReadMode::Line)) return false;
+  if (!SendCommand(userCommand) || !GetResponse(nullptr, 0, ReadMode::Line)) return false;
   std::string passCommand = "PASS " + secret + "\r\n";
-  const bool sent = SendCommand(passCommand.c_str(), "PASS ****\r\n");
+  const bool sent = SendCommand(passCommand, "PASS ****\r\n");
   std::fill(passCommand.begin(), passCommand.end(), '\0');
   return sent && GetResponse(nullptr, 0, ReadMode::Line);
 }
@@ -202,7 +202,9 @@ std::optional<std::string> Pop3Client::ReadMultiLine(const char* command, Transf
   const long count = ReadResponse(ReadMode::Raw, first);
   const std::size_t feed = first.find('\n');
   if (m_status != kPop3Ok) {
+    // A negative response is its status line alone: what came after it is the next reply.
     if (count > 0 && feed == std::string::npos) SkipRestOfLine();
+    if (feed != std::string::npos) m_connection->PutBack(std::string_view(first).substr(feed + 1));
     return std::nullopt;
   }
   // The status line may arrive in pieces; its rest is no part of the message.
@@ -226,6 +228,7 @@ std::optional<std::string> Pop3Client::ReadMultiLine(const char* command, Transf
   if (message) Report(0);
 
   std::int64_t room = m_expectedSize;
+  DotTerminator terminator;
   bool ended = false;
   bool failed = false;
   std::vector<char> blockBuffer(kBlockSize);
@@ -244,6 +247,12 @@ std::optional<std::string> Pop3Client::ReadMultiLine(const char* command, Transf
         }
         data = std::string_view(block, static_cast<std::size_t>(n));
       }
+      const std::size_t used = terminator.Feed(data);
+      ended = used != DotTerminator::kNoEnd;
+      if (ended) {
+        m_connection->PutBack(data.substr(used));
+        data = data.substr(0, used);
+      }
       if (message) Report(static_cast<std::int32_t>(data.size()));
       if (static_cast<std::int64_t>(data.size()) >= room) {
         room += kGrowStep;
@@ -252,7 +261,6 @@ std::optional<std::string> Pop3Client::ReadMultiLine(const char* command, Transf
       text.append(data);
       room -= static_cast<std::int64_t>(data.size());
       pending.clear();
-      ended = EndsWithPop3Terminator(text);
     }
   } catch (const std::bad_alloc&) {
     failed = true;
@@ -279,16 +287,16 @@ std::optional<std::string> Pop3Client::ReadMultiLine(const char* command, Transf
   return text;
 }
 
-bool Pop3Client::XtndXmit(const char* text, XmitEnd end) {
+bool Pop3Client::XtndXmit(std::string_view text, XmitEnd end) {
   if (!SendCommand("XTND XMIT\r\n") || !GetResponse(nullptr, 0, ReadMode::Line)) {
     m_status = kPop3Err;
     return false;
   }
-  if (text && *text && !SendText(text)) return false;
+  if (!text.empty() && !SendText(text)) return false;
   return end == XmitEnd::End ? EndXmit() : true;
 }
 
-bool Pop3Client::SendText(const char* text) { return SendCommand(text); }
+bool Pop3Client::SendText(std::string_view text) { return SendCommand(text); }
 
 bool Pop3Client::EndXmit() {
   if (SendCommand("\r\n.\r\n") && GetResponse(nullptr, 0, ReadMode::Line)) return true;

@@ -70,8 +70,9 @@ class Pop3Client {
   bool TransferComplete() const { return m_transferComplete; }
 
   enum class XmitEnd { Open, End };
-  bool XtndXmit(const char* text, XmitEnd end);
-  bool SendText(const char* text);
+  // Opens the transfer and sends text (empty: none yet), by its length like SendText.
+  bool XtndXmit(std::string_view text, XmitEnd end);
+  bool SendText(std::string_view text);
   bool EndXmit();
 
   void SetProgress(Progress progress) { m_progress = std::move(progress); }
@@ -87,7 +88,7 @@ class Pop3Client {
 
  private:
   bool ConnectTo(const std::string& host, std::uint16_t port);
-  bool SendCommand(const char* command, const char* traceAs = nullptr);
+  bool SendCommand(std::string_view command, const char* traceAs = nullptr);
   // Reads a response into raw (the line, or the whole first block in raw mode), sets the status and
   // the last response; the count read.
   long ReadResponse(ReadMode mode, std::string& raw);

@@ -49,6 +49,8 @@ std::string_view FirstRecipient(std::string_view list, std::string_view& rest) {
   return item;
 }
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool BreaksCommand(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 }  // namespace net

@@ -14,7 +14,8 @@ std::string CleanAddress(std::string_view text);
 // leading blanks skipped (empty when the item was the last).
 std::string_view FirstRecipient(std::string_view list, std::string_view& rest);
 
-// An address that holds a line break would end the command early and start another one.
-bool HasLineBreak(std::string_view text);
+// An argument that holds a line break would end the command early and start another one; a NUL
+// is no part of any command either, and servers that read C strings would cut the line there.
+bool BreaksCommand(std::string_view text);
 
 }  // namespace net

@@ -30,7 +30,7 @@ SmtpClient::SmtpClient(const std::string& host, std::string heloName, const Clie
   // The NOOP reply is not judged, but it is read whole so that it cannot be taken for HELO's.
   if (Command("NOOP\r\n", kCommandTimeout)) GetReply();
   m_status = 0;
-  if (HasLineBreak(m_heloName) || !Command("HELO " + m_heloName + "\r\n", kCommandTimeout) || !GetReply() ||
+  if (BreaksCommand(m_heloName) || !Command("HELO " + m_heloName + "\r\n", kCommandTimeout) || !GetReply() ||
       m_replyCode != 250) {
     m_status = -1;
   }
@@ -45,7 +45,7 @@ void SmtpClient::SetTimeout(std::chrono::milliseconds protocolTimeout) {
 bool SmtpClient::Command(const std::string& command, std::chrono::milliseconds timeout) {
   if (!m_connection) return false;
   SetTimeout(timeout);
-  return m_connection->SendString(command.c_str()) >= 0;
+  return m_connection->SendString(command) >= 0;
 }
 
 bool SmtpClient::GetReply(char* destination) {
@@ -84,7 +84,7 @@ bool SmtpClient::Exchange(const std::string& command, std::chrono::milliseconds 
 }
 
 bool SmtpClient::MailFrom(std::string_view sender) {
-  if (HasLineBreak(sender)) return false;
+  if (BreaksCommand(sender)) return false;
   return Exchange("MAIL From: <" + CleanAddress(sender) + ">\r\n", kCommandTimeout, 250, "From line: %s\n");
 }
 
@@ -97,7 +97,7 @@ bool SmtpClient::RcptTo(std::string_view list) {
     list = rest;
     // An item that does not fit the item buffer, or that would inject a command, is refused
     // rather than cut: a cut address is someone else's address.
-    if (item.size() >= kItemSize || HasLineBreak(item)) {
+    if (item.size() >= kItemSize || BreaksCommand(item)) {
       TraceLine("to line: refused over-long or broken recipient\n");
       return false;
     }
@@ -108,8 +108,8 @@ bool SmtpClient::RcptTo(std::string_view list) {
 
 bool SmtpClient::Data() { return Exchange("DATA\r\n", kDataStartTimeout, 354, "Data line: %s\n"); }
 
-bool SmtpClient::SendText(const char* text) {
-  if (!m_connection || !text) return false;
+bool SmtpClient::SendText(std::string_view text) {
+  if (!m_connection) return false;
   SetTimeout(kDataBlockTimeout);
   return m_connection->SendString(text) >= 0;
 }
@@ -118,7 +118,7 @@ bool SmtpClient::SendText(const char* text) {
 // after the point may cost a duplicate when the message is sent again, never a lost message.
 bool SmtpClient::EndData() { return Command("\r\n.\r\n", kDataEndTimeout) && GetReply() && m_replyCode == 250; }
 
-bool SmtpClient::SendAll(const char* text, DataEnd end) {
+bool SmtpClient::SendAll(std::string_view text, DataEnd end) {
   if (!Data() || !SendText(text)) return false;
   return end == DataEnd::End ? EndData() : true;
 }

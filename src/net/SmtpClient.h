@@ -42,11 +42,12 @@ class SmtpClient {
   // when the last recipient sent was accepted.
   bool RcptTo(std::string_view list);
   bool Data();
-  bool SendText(const char* text);
+  // Sends message text as it is, by its length.
+  bool SendText(std::string_view text);
   // Sends the terminating point; true only when the server accepted the message with 250.
   bool EndData();
   enum class DataEnd { Open, End };
-  bool SendAll(const char* text, DataEnd end);
+  bool SendAll(std::string_view text, DataEnd end);
   bool Rset();
   bool Quit();
 

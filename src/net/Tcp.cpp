@@ -123,9 +123,13 @@ long Tcp::Send(const void* data, std::size_t length) {
   return static_cast<long>(sent);
 }
 
-long Tcp::SendString(const char* text, const char* traceAs) {
-  TraceLine("\nSend: %s", traceAs ? traceAs : text);
-  return Send(text, std::strlen(text));
+long Tcp::SendString(std::string_view text, const char* traceAs) {
+  if (traceAs) {
+    TraceLine("\nSend: %s", traceAs);
+  } else {
+    TraceLine("\nSend: %.*s", static_cast<int>(text.size()), text.data());
+  }
+  return Send(text.data(), text.size());
 }
 
 long Tcp::ReceiveSome(char* buffer, std::size_t length, const char* label) {
@@ -160,7 +164,7 @@ long Tcp::Recv(char* buffer, int size) {
   if (m_cursor < m_blockLength) {
     // Bytes that RecvLine read ahead belong to the stream before anything still in the socket.
     count = std::min(wanted, m_blockLength - m_cursor);
-    std::memcpy(buffer, m_block + m_cursor, static_cast<std::size_t>(count));
+    std::memcpy(buffer, m_block.data() + m_cursor, static_cast<std::size_t>(count));
     m_cursor += static_cast<int>(count);
   } else {
     count = ReceiveSome(buffer, static_cast<std::size_t>(wanted), "Tcp::Recv");
@@ -187,7 +191,7 @@ long Tcp::RecvLine(char* out, int capacity) {
   int length = 0;
   for (;;) {
     if (m_cursor >= m_blockLength) {
-      const long n = ReceiveSome(m_block, kBlockSize, "Tcp::RecvLine");
+      const long n = ReceiveSome(m_block.data(), kBlockSize, "Tcp::RecvLine");
       if (n <= 0) {
         m_blockLength = m_cursor = 0;
         out[0] = '\0';
@@ -197,9 +201,9 @@ long Tcp::RecvLine(char* out, int capacity) {
       m_blockLength = static_cast<int>(n);
       m_block[m_blockLength] = '\0';
       m_cursor = 0;
-      TraceLine("RecvLine (buffsz=%d, insz=%ld): %s\n", kBlockSize - 2, n, m_block);
+      TraceLine("RecvLine (buffsz=%d, insz=%ld): %s\n", kBlockSize - 2, n, m_block.data());
     }
-    const char* start = m_block + m_cursor;
+    const char* start = m_block.data() + m_cursor;
     const int rest = m_blockLength - m_cursor;
     const auto* feed = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(rest)));
     if (feed || rest > room) {
@@ -227,6 +231,17 @@ long Tcp::RecvLine(char* out, int capacity) {
     TraceLine("Partial line (%d): %s \n", rest, out + length - rest);
     m_cursor = m_blockLength;
   }
+}
+
+void Tcp::PutBack(std::string_view bytes) {
+  if (bytes.empty()) return;
+  // The handed-back bytes came before whatever is still unread in the block.
+  std::vector<char> block(bytes.begin(), bytes.end());
+  block.insert(block.end(), m_block.begin() + m_cursor, m_block.begin() + m_blockLength);
+  m_blockLength = static_cast<int>(block.size());
+  block.resize(std::max<std::size_t>(block.size() + 1, kBlockSize + 1), '\0');
+  m_block = std::move(block);
+  m_cursor = 0;
 }
 
 int Tcp::Shutdown(int how) {

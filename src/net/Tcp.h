@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace kit {
 class Clock;
@@ -30,13 +32,13 @@ class Tcp {
   // Sends all bytes (waiting while the peer does not read, up to the time-out). The count sent, or
   // negative on failure.
   long Send(const void* data, std::size_t length);
-  // Sends the text without its NUL and traces it, or traces traceAs in its place (for commands that
-  // carry a secret).
-  long SendString(const char* text, const char* traceAs = nullptr);
+  // Sends the text (by its length: a NUL in it is sent like any other byte) and traces it, or traces
+  // traceAs in its place (for commands that carry a secret).
+  long SendString(std::string_view text, const char* traceAs = nullptr);
 
   // One read of at most size − 1 bytes (size when it is 1); a NUL follows the data when there is
-  // room. What RecvLine has read ahead is handed out first. The count, 0 at end of stream, negative
-  // on failure or time-out.
+  // room. What RecvLine has read ahead (or PutBack handed back) is handed out first. The count, 0 at
+  // end of stream, negative on failure or time-out.
   long Recv(char* buffer, int size);
   // The next line of the stream, without its line feed (a carriage return before it stays). A line
   // longer than capacity − 1 comes back in pieces. The length, 0 at end of stream (and for a bare
@@ -46,6 +48,9 @@ class Tcp {
   bool LineCut() const { return m_lineCut; }
   // Whether the peer has closed its side.
   bool AtEnd() const { return m_atEnd; }
+  // Hands back bytes a caller received but that belong to what follows (the next reply after the
+  // end of a multi-line response): the next Recv or RecvLine returns them first.
+  void PutBack(std::string_view bytes);
 
   // how: 0 both directions, negative receiving, positive sending.
   int Shutdown(int how);
@@ -81,7 +86,8 @@ class Tcp {
   int Ready(short events, const char* label);
   kit::Clock& Clock() const;
 
-  char m_block[kBlockSize + 1] = {};
+  // Read ahead by RecvLine or handed back by PutBack; never shorter than kBlockSize + 1.
+  std::vector<char> m_block = std::vector<char>(kBlockSize + 1);
   int m_blockLength = 0;
   int m_cursor = 0;  // next unread byte of m_block; equal to m_blockLength when used up
   bool m_lineCut = false;

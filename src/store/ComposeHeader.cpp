@@ -28,6 +28,15 @@ std::string Truncated(std::string text, std::size_t limit) {
   return text;
 }
 
+// Values come from the message answered as well as from the user: none may add a line to the
+// header, or end it, with a line break or cut it short with a NUL.
+void AddField(std::string& header, std::string_view name, std::string_view value) {
+  header.append(name);
+  header += ": ";
+  header += SingleLineValue(value);
+  header += '\n';
+}
+
 }  // namespace
 
 int LocalZoneMinutes(std::time_t when) {
@@ -53,7 +62,10 @@ std::string FormatHeaderDate(std::time_t when) {
   return result;
 }
 
-void AddAddressField(std::string& header, std::string_view name, std::string_view value, int wrapColumn) {
+void AddAddressField(std::string& header, std::string_view name, std::string_view text, int wrapColumn) {
+  // Only our own folds break the line.
+  const std::string oneLine = SingleLineValue(text);
+  std::string_view value = oneLine;
   header.append(name);
   header += ": ";
   std::size_t limit = wrapColumn < 79 ? static_cast<std::size_t>(wrapColumn < 0 ? 0 : wrapColumn) : 78;
@@ -76,19 +88,19 @@ void ComposeHeader(MailMessage& message, const OutgoingFields& fields, const Sen
                    kit::Clock& clock) {
   std::string& h = message.header;
   h.clear();
-  h += "From: " + settings.fromAddress + "\n";
+  AddField(h, "From", settings.fromAddress);
   if (fields.replyTo)
-    h += "Reply-to: " + *fields.replyTo + "\n";
+    AddField(h, "Reply-to", *fields.replyTo);
   else if (!settings.replyToAddress.empty())
-    h += "Reply-to: " + settings.replyToAddress + "\n";
+    AddField(h, "Reply-to", settings.replyToAddress);
   if (fields.requestReceipt) {
     const std::string& receiptTo = settings.replyToAddress.empty() ? settings.fromAddress : settings.replyToAddress;
-    h += "Return-receipt-to: " + receiptTo + "\n";
+    AddField(h, "Return-receipt-to", receiptTo);
   }
-  h += "Date: " + FormatHeaderDate(clock.Now()) + "\n";
+  AddField(h, "Date", FormatHeaderDate(clock.Now()));
   AddAddressField(h, "To", fields.to, settings.wrapColumn);
-  h += "Subject: " + fields.subject + "\n";
-  if (!fields.inReplyTo.empty()) h += "In-Reply-To: " + fields.inReplyTo + "\n";
+  AddField(h, "Subject", fields.subject);
+  if (!fields.inReplyTo.empty()) AddField(h, "In-Reply-To", fields.inReplyTo);
   if (!fields.cc.empty()) AddAddressField(h, "Cc", fields.cc, settings.wrapColumn);
   if (!fields.bcc.empty()) AddAddressField(h, "Bcc", fields.bcc, settings.wrapColumn);
 }

@@ -23,11 +23,12 @@ struct OutgoingFields {
 
 // Replaces the message's header by From, Reply-to, Return-receipt-to, Date, To, Subject,
 // In-Reply-To, Cc and Bcc lines, in that order; optional lines only when they have a value. Bcc is
-// always last, which TakeBccField relies on.
+// always last, which TakeBccField relies on. Every value is made one line first (SingleLineValue):
+// no value adds a header line or ends the header.
 void ComposeHeader(MailMessage& message, const OutgoingFields& fields, const SenderSettings& settings,
                    kit::Clock& clock = kit::DefaultClock());
 
-// Appends "name: value" and LF. A value longer than the line limit (the wrap column, at most 78) is
+// Appends "name: value" and LF, the value made one line first. A value longer than the line limit (the wrap column, at most 78) is
 // folded after each comma that has more than one character after it, the next line indented by the
 // name's length plus two blanks.
 void AddAddressField(std::string& header, std::string_view name, std::string_view value, int wrapColumn);

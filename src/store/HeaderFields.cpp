@@ -6,11 +6,15 @@
 namespace store {
 namespace {
 
-// Appends a piece of a line without its CRs, stopping at the capacity.
-void AppendWithoutCr(std::string& out, std::string_view piece, std::size_t capacity) {
+// Appends a piece of a field line, stopping at the capacity. The CR of a CR LF line end goes; a
+// CR inside the line becomes a blank, since readers that take a bare CR for a line end would see a
+// header line of the sender's choosing in it; a NUL goes, since it would end the text for readers
+// of C strings.
+void AppendFieldText(std::string& out, std::string_view piece, std::size_t capacity) {
+  if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
   for (char c : piece) {
     if (out.size() >= capacity) return;
-    if (c != '\r') out.push_back(c);
+    if (c != '\0') out.push_back(c == '\r' ? ' ' : c);
   }
 }
 
@@ -39,13 +43,13 @@ long FindHeaderField(std::string_view text, std::string_view name, std::string& 
     if (current.empty() || current == "\r") return -1;  // the empty line ends the header
     if (current.size() >= name.size() && current[0] == name[0] &&
         EqualsIgnoringCase(current.substr(0, name.size()), name)) {
-      AppendWithoutCr(line, current, capacity);
+      AppendFieldText(line, current, capacity);
       while (next < text.size() && line.size() < capacity && (text[next] == ' ' || text[next] == '\t')) {
         std::string_view more = LineAt(text, next, next);
         std::size_t skip = more.find_first_not_of(" \t");
         more = skip == std::string_view::npos ? std::string_view() : more.substr(skip);
-        AppendWithoutCr(line, " ", capacity);
-        AppendWithoutCr(line, more, capacity);
+        AppendFieldText(line, " ", capacity);
+        AppendFieldText(line, more, capacity);
       }
       return static_cast<long>(pos);
     }
@@ -104,6 +108,28 @@ int ChooseReplyAddress(MailMessage& message, std::string& address) {
   }
   address.clear();
   return 0;
+}
+
+std::string SingleLineValue(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  bool afterBreak = false;
+  for (const char c : value) {
+    if (c == '\0') continue;
+    if (c == '\r' || c == '\n') {
+      afterBreak = true;
+      continue;
+    }
+    if (afterBreak) {
+      // A line break and the blanks that begin the next line are one blank, as unfolding gives;
+      // a break at either end of the value is none.
+      if (c == ' ' || c == '\t') continue;
+      if (!out.empty() && out.back() != ' ' && out.back() != '\t') out.push_back(' ');
+      afterBreak = false;
+    }
+    out.push_back(c);
+  }
+  return out;
 }
 
 }  // namespace store

@@ -16,8 +16,9 @@ inline constexpr std::size_t kFieldCapacity = 640;
 // equal as written, the rest of the name may differ in letter case. The search ends at the first
 // empty line or at the end of the text. On a hit `line` receives the field line from its first
 // character, with every following line that begins with a blank or tab joined on by one blank (its
-// own leading blanks and tabs removed), CR dropped, at most `capacity` characters. Returns the
-// offset of the field's line, or -1 with `line` empty.
+// own leading blanks and tabs removed), at most `capacity` characters. The line never holds a LF,
+// CR or NUL: the CR of a line end and every NUL are dropped, a CR inside a line becomes a blank.
+// Returns the offset of the field's line, or -1 with `line` empty.
 long FindHeaderField(std::string_view text, std::string_view name, std::string& line,
                      std::size_t capacity = kFieldCapacity);
 
@@ -30,6 +31,11 @@ int GetHeaderValue(MailMessage& message, std::string_view name, std::string& val
 // message whose body begins with header lines). Returns 0 not found, 1 header, 2 body.
 int GetFieldAnywhere(MailMessage& message, std::string_view name, std::string& value,
                      std::size_t capacity = kFieldCapacity);
+
+// A value fit for one header line we write, whatever its source: NULs dropped, each line break (CR,
+// LF or both, with the blanks that follow it) one blank. Text that came from FindHeaderField passes
+// unchanged.
+std::string SingleLineValue(std::string_view value);
 
 // The address a reply goes to, from From and Reply-to. Returns 1 when there is one address (or both
 // are equal), 2 when they differ and Reply-to was chosen, 3 and 4 the same when both came from the

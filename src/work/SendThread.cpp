@@ -114,8 +114,8 @@ bool SendThread::SendEachPiece(Client& client, const std::string& text) {
   const std::size_t total = text.size();
   for (std::size_t sent = 0; sent < total;) {
     const std::size_t n = std::min(kPieceSize, total - sent);
-    const std::string piece = text.substr(sent, n);
-    if (!client.SendText(piece.c_str())) return false;
+    // By length: a NUL in the text is one byte like any other, never the end of a piece.
+    if (!client.SendText(std::string_view(text).substr(sent, n))) return false;
     sent += n;
     Progress(static_cast<int>(sent * 100 / total));
   }
@@ -129,7 +129,7 @@ bool SendThread::SendViaPop3(const store::MailMessage& message) {
   int code = 0;
   auto client = OpenPop3(host, shell::FieldText(settings.popUserName), shell::EffectivePopPassword(settings),
                          m_options.pop3, m_options.clock, code);
-  if (code == 0 && !client->XtndXmit(nullptr, net::Pop3Client::XmitEnd::Open)) {
+  if (code == 0 && !client->XtndXmit({}, net::Pop3Client::XmitEnd::Open)) {
     code = net::Pop3Client::kXmitRefused;
   } else if (code == 0) {
     const std::string text = PrepareWireText(message.header + MailerLine() + message.body);
@@ -209,7 +209,7 @@ bool SendThread::SendViaSmtp(store::MailMessage& message) {
     client.MailFrom(from);
     Status(Format("Sending blind cc's to %s ...", bcc.c_str()));
     addressing::ResolveRecipients(bcc, rcpt, progress);
-    ok = transaction(message.header + Format("Bcc: %s\n", bcc.c_str()) + MailerLine() + message.body);
+    ok = transaction(message.header + "Bcc: " + bcc + "\n" + MailerLine() + message.body);
   }
 
   Status("Sending quit ...");

@@ -68,6 +68,22 @@ TEST(NntpClient, ArticleGoesToTheTraceUpToTheTerminatingLine) {
   EXPECT_NE(trace.Text().find("-> End of messages !!"), std::string::npos);
 }
 
+TEST(NntpClient, ArticleEndsOnlyAtALineHoldingJustThePoint) {
+  testing_support::TraceCapture trace;
+  ScriptedServer server(Greeting("200 ok\r\n", {S::Expect("BODY 12"), S::Send("222 12 <id@x> body\r\n"), S::AwaitRead(),
+                                                S::Send("col\t.\t"), S::AwaitRead(), S::Send("col\r\n."), S::AwaitRead(),
+                                                S::Send("x\r\nlast\n.\n223 next\r\n"), S::Expect("HEAD 13"),
+                                                S::Send("221 13 <id2@x>\r\n.\r\n"), S::Hang()}));
+  NntpClient client("127.0.0.1", OptionsFor(server, 2s));
+  EXPECT_TRUE(client.GetArticle(12, NntpClient::kBody));
+  // The reply after the end is read as such (and not the rest of the article).
+  EXPECT_TRUE(client.GetReply());
+  EXPECT_EQ(client.ReplyCode(), 223);
+  EXPECT_TRUE(client.GetArticle(13, NntpClient::kHead));
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_NE(trace.Text().find("last"), std::string::npos);
+}
+
 TEST(NntpClient, RefusedGreetingAndSilentServer) {
   {
     ScriptedServer server({S::Send("400 service unavailable\r\n"), S::Hang()});

@@ -10,43 +10,92 @@
 
 namespace {
 
-TEST(DotTerminator, Pop3EndTestLooksOnlyForAPointBetweenControlCharacters) {
-  struct Case {
-    std::string text;
-    bool ended;
-  } cases[] = {
-      {"line\r\n.\r\n", true},
-      {"line\r\n.\r", true},         // the line feed may still be on its way
-      {"line\n.\n", true},
-      {".\r\n", true},               // an empty message: the text starts a line
-      {"line\r\n..\r\n", false},     // a stuffed point is text
-      {"line.\r\n", false},
-      {"caf\xE9.\r", false},         // a byte of 233 is text, not a control character
-      {"line\r\n.", false},
-      {"", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(net::EndsWithPop3Terminator(c.text), c.ended) << c.text;
+// Each case's text is a response after its status line; end is where the response stops (its
+// terminating line included), or npos.
+struct EndCase {
+  const char* name;
+  std::string text;
+  std::size_t end;
+};
+constexpr std::size_t kNoEnd = net::DotTerminator::kNoEnd;
+
+const EndCase kEndCases[] = {
+    {"CrLfPointCrLf", "line\r\n.\r\n", 9},
+    {"BareLineFeeds", "line\n.\n", 7},
+    {"MixedLineEnds", "line\n.\r\n", 8},
+    {"EmptyResponse", ".\r\n", 3},
+    {"EmptyResponseBareFeed", ".\n", 2},
+    {"NextReplyFollows", "a\r\n.\r\n+OK next\r\n", 6},
+    {"EmptyLinesBeforeTheEnd", "\r\n\n\r\n.\r\n", 8},
+    {"TabPointTab", "col\t.\tcol\r\n", kNoEnd},
+    {"TabPointTabAtTheVeryEnd", "col\t.\t", kNoEnd},
+    {"CrPointCr", "a\r.\rb", kNoEnd},
+    {"PointCrNotYetFollowedByLineFeed", "line\r\n.\r", kNoEnd},
+    {"PointCrThenText", "line\r\n.\rx\r\n", kNoEnd},
+    {"PointCrCrLf", "line\r\n.\r\r\n", kNoEnd},
+    {"StuffedPoint", "line\r\n..\r\n", kNoEnd},
+    {"LineBeginningWithAPoint", "line\r\n.x\r\n", kNoEnd},
+    {"PointAtTheEndOfALine", "line.\r\n", kNoEnd},
+    {"PointAfterLatin1", "caf\xE9.\r\n", kNoEnd},
+    {"PointAfterNul", std::string("a\0.\0b", 5), kNoEnd},
+    {"LinePointAtTheEndSoFar", "line\r\n.", kNoEnd},
+    {"TableThenTheEnd", "a\t.\t\r\n.\r\n", 9},
+    {"Nothing", "", kNoEnd},
+};
+
+class DotTerminatorTest : public testing::TestWithParam<EndCase> {};
+
+TEST_P(DotTerminatorTest, FindsTheEndHoweverTheTextIsCut) {
+  const EndCase& c = GetParam();
+  EXPECT_EQ(net::FindMultiLineEnd(c.text), c.end);
+  // Cut in two at every place, and fed byte by byte: the end is found at the same place.
+  for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+    net::DotTerminator terminator;
+    std::size_t end = terminator.Feed(std::string_view(c.text).substr(0, cut));
+    if (end == kNoEnd) {
+      const std::size_t second = terminator.Feed(std::string_view(c.text).substr(cut));
+      end = second == kNoEnd ? kNoEnd : cut + second;
+    }
+    EXPECT_EQ(end, c.end) << "cut at " << cut;
+    EXPECT_EQ(terminator.Ended(), c.end != kNoEnd);
+  }
+  net::DotTerminator bytewise;
+  std::size_t end = kNoEnd;
+  for (std::size_t i = 0; i < c.text.size() && end == kNoEnd; ++i) {
+    if (bytewise.Feed(std::string_view(c.text).substr(i, 1)) != kNoEnd) end = i + 1;
+  }
+  EXPECT_EQ(end, c.end);
+  // Once ended, nothing more belongs to the response.
+  if (c.end != kNoEnd) {
+    EXPECT_EQ(bytewise.Feed("more\r\n.\r\n"), 0u);
+  }
 }
 
-TEST(DotTerminator, NntpEndTestAllowsOneByteAfterThePoint) {
-  EXPECT_TRUE(net::EndsWithNntpTerminator("body\r\n.\r\n"));
-  EXPECT_TRUE(net::EndsWithNntpTerminator("\n.\r"));
-  EXPECT_FALSE(net::EndsWithNntpTerminator("body\r\n..\r\n"));
-  EXPECT_FALSE(net::EndsWithNntpTerminator("\xE9.x\n"));
-}
+INSTANTIATE_TEST_SUITE_P(Cases, DotTerminatorTest, testing::ValuesIn(kEndCases),
+                         [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST(DotTerminator, CuttingAndUnstuffing) {
-  std::string text = "a\r\n..b\r\n.\r\n";
-  net::CutEndMarker(text);
-  EXPECT_EQ(text, "a\r\n..b\r\n");
-  net::UndoDotStuffing(text);
-  EXPECT_EQ(text, "a\r\n.b\r\n");
-  std::string early = "a\r\n.\r";
-  net::CutEndMarker(early);
-  EXPECT_EQ(early, "a\r\n");
-  std::string first = "..first line\r\n...\r\n";
-  net::UndoDotStuffing(first);
-  EXPECT_EQ(first, ".first line\r\n..\r\n");
+  struct Case {
+    std::string text;
+    std::string cut;        // after CutEndMarker
+    std::string unstuffed;  // and then UndoDotStuffing
+  } cases[] = {
+      {"a\r\n..b\r\n.\r\n", "a\r\n..b\r\n", "a\r\n.b\r\n"},
+      {"a\n..\n.\n", "a\n..\n", "a\n.\n"},                  // a stuffed lone point stays one point
+      {".\r\n", "", ""},
+      {".\n", "", ""},
+      {"..first line\r\n...\r\n.\r\n", "..first line\r\n...\r\n", ".first line\r\n..\r\n"},
+      {"t\t.\r\n", "t\t.\r\n", "t\t.\r\n"},                 // not a line of its own: no end to cut
+      {"a\r\n.x\r\n", "a\r\n.x\r\n", "a\r\n.x\r\n"},        // a single point starting a line is text
+      {"a\r\n.\r", "a\r\n.\r", "a\r\n.\r"},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    net::CutEndMarker(text);
+    EXPECT_EQ(text, c.cut) << c.text;
+    net::UndoDotStuffing(text);
+    EXPECT_EQ(text, c.unstuffed) << c.text;
+  }
 }
 
 TEST(Pop3Response, StatusAndText) {

@@ -169,6 +169,45 @@ INSTANTIATE_TEST_SUITE_P(
         RetrCase{"NegativeResponse", "-ERR no such message\r\n", false, std::nullopt, false, 0, 0}),
     [](const testing::TestParamInfo<RetrCase>& info) { return std::string(info.param.name); });
 
+// The server cuts its replies where a read may end: each AwaitRead makes the client's read stop
+// exactly there. Only a line holding just the point ends a message; the bytes after it are the next
+// reply, read as such.
+TEST(Pop3Client, MessageEndsOnlyAtALineHoldingJustThePointWhereverTheReadsAreCut) {
+  const std::string tabbed = "Subject: table\r\n\r\ncol\t.\t";
+  ScriptedServer server(Session({
+      S::Expect("RETR 1"), S::Send("+OK\r\n" + tabbed), S::AwaitRead(), S::Send("col\r\nend\r\n.\r\n"),
+      S::Expect("DELE 1"), S::Send("+OK deleted\r\n"),
+      S::Expect("RETR 2"), S::Send("+OK\r\nline\r\n."), S::AwaitRead(), S::Send("x ..y\r\n..\r\n.\r\n"),
+      S::Expect("RETR 3"), S::Send("+OK\r\nline\r\n.\r"), S::AwaitRead(), S::Send("\n"),
+      S::Expect("RETR 4"), S::Send("+OK\nbare\n..\n\t.\t\n."), S::AwaitRead(), S::Send("\n"),
+      S::Expect("RETR 5"), S::Send("+OK 0 octets\r\n."), S::AwaitRead(), S::Send("\r\n"),
+      S::Expect("UIDL"), S::Send("+OK\r\n1 a\r\n."), S::AwaitRead(), S::Send("\r"), S::AwaitRead(), S::Send("\n"),
+      // The end and the next reply in one read: the reply is kept for the next command.
+      S::Expect("RETR 6"), S::Send("+OK\r\nhi\r\n.\r\n+OK deleted\r\n"),
+      S::Expect("DELE 6"),
+      S::Expect("RETR 7"), S::Send("-ERR gone\r\n+OK 1 99\r\n"),
+      S::Expect("STAT"),
+      S::Expect("QUIT"), S::Send("+OK bye\r\n"),
+  }));
+  auto client = Greeted(server);
+  ASSERT_TRUE(client->Login());
+  EXPECT_EQ(client->Retr(1), tabbed + "col\r\nend\r\n");
+  EXPECT_TRUE(client->TransferComplete());
+  EXPECT_TRUE(client->Dele(1));
+  EXPECT_EQ(client->Retr(2), "line\r\n.x ..y\r\n.\r\n");  // a line beginning with one point is text
+  EXPECT_EQ(client->Retr(3), "line\r\n");
+  EXPECT_EQ(client->Retr(4), "bare\n.\n\t.\t\n");
+  EXPECT_EQ(client->Retr(5), "");
+  EXPECT_TRUE(client->TransferComplete());
+  EXPECT_EQ(client->Uidl(), "1 a\r\n");
+  EXPECT_EQ(client->Retr(6), "hi\r\n");
+  EXPECT_TRUE(client->Dele(6));
+  EXPECT_EQ(client->Retr(7), std::nullopt);
+  EXPECT_EQ(client->Stat(), 1);
+  EXPECT_TRUE(client->Quit());
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+}
+
 TEST(Pop3Client, UidlListingLongerThanItsFirstBufferGrows) {
   std::string listing;
   for (int i = 1; listing.size() < 200'000; ++i) listing += std::to_string(i) + " uid-" + std::to_string(i * 7919) + "\r\n";

@@ -61,13 +61,15 @@ TEST(SmtpClient, RefusedRecipientStopsTheList) {
   EXPECT_EQ(server.Lines().back(), "RCPT To: <b@x>");
 }
 
-TEST(SmtpClient, AddressesThatDoNotFitOrCarryLineBreaksAreRefusedUnsent) {
+TEST(SmtpClient, AddressesThatDoNotFitOrCarryLineBreaksOrNulsAreRefusedUnsent) {
   ScriptedServer server(Greeting({S::Hang()}));
   SmtpClient client("127.0.0.1", "client.example", OptionsFor(server));
   const std::string longAddress = std::string(250, 'l') + "@example.org";
   EXPECT_FALSE(client.RcptTo(longAddress));
   EXPECT_FALSE(client.RcptTo("a@x>\r\nRCPT To: <evil@x"));
   EXPECT_FALSE(client.MailFrom("a@x>\r\nRCPT To: <evil@x"));
+  EXPECT_FALSE(client.RcptTo(std::string("a@x\0y", 5)));
+  EXPECT_FALSE(client.MailFrom(std::string("a@x\0y", 5)));
   server.Finish();
   EXPECT_EQ(server.Lines().size(), 2u);  // NOOP and HELO only
 }

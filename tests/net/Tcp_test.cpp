@@ -75,6 +75,22 @@ TEST(Tcp, RecvHandsOutWhatRecvLineReadAheadFirst) {
   EXPECT_STREQ(raw, " of block");
 }
 
+TEST(Tcp, BytesPutBackComeBeforeTheRestOfTheStream) {
+  const std::string large(70'000, 'p');  // more than the read-ahead block holds
+  ScriptedServer server({ScriptedServer::Send("line\r\nahead"), ScriptedServer::AwaitRead(),
+                         ScriptedServer::Send(" socket\r\n"), ScriptedServer::Hang()});
+  net::TcpClient client = ConnectTo(server);
+  char line[64];
+  ASSERT_EQ(client.RecvLine(line, sizeof line), 5);
+  client.PutBack("back ");
+  EXPECT_EQ(client.RecvLine(line, sizeof line), 18);
+  EXPECT_STREQ(line, "back ahead socket\r");
+  client.PutBack(large + "\r\n");
+  std::string raw(large.size() + 8, '\0');
+  EXPECT_EQ(client.Recv(raw.data(), static_cast<int>(raw.size())), static_cast<long>(large.size() + 2));
+  EXPECT_EQ(raw.substr(0, large.size() + 2), large + "\r\n");
+}
+
 TEST(Tcp, TooSmallLineCapacityIsAnErrorNotAnOverrun) {
   ScriptedServer server({ScriptedServer::Send("x\n"), ScriptedServer::Hang()});
   net::TcpClient client = ConnectTo(server);

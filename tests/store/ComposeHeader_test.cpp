@@ -156,4 +156,37 @@ TEST(MakeReplyMessage, AddressesTheSenderAndRefersToTheMessage) {
   EXPECT_NE(answer.header.find("Subject: Original\n"), std::string::npos);
 }
 
+// A hostile sender chooses the Subject, From and Message-ID; the reply's header still has exactly
+// our lines, one each, and no NUL or CR.
+TEST(MakeReplyMessage, ValuesFromTheMessageAddNoHeaderLine) {
+  using namespace std::string_literals;
+  ScopedEnvironment tz("TZ", "UTC0");
+  kit::VirtualClock clock(Utc(2000, 1, 2, 3, 4, 5));
+  store::SenderSettings settings;
+  settings.fromAddress = "me@home.org";
+  MailMessage source = MailMessage::FromText(
+      "From: ann\0@x.org\rBcc: spy@evil.org\n"
+      "Subject: Plans\0\rX-Injected: 1\r\r\n"
+      "Message-ID: <abc\0@x.org>\r\n"
+      " \rTo: more@evil.org\n"
+      "\nHello\n"s);
+  MailMessage reply = store::MakeReplyMessage(source, std::nullopt, std::nullopt, "cc@z.org\r\n\r\nbody", settings,
+                                              clock);
+  EXPECT_EQ(reply.header,
+            "From: me@home.org\n"
+            "Date: Sun, 02 Jan 00 03:04:05\n"
+            "To: ann@x.org Bcc: spy@evil.org\n"
+            "Subject: Plans X-Injected: 1 \n"
+            "In-Reply-To: <abc@x.org>  To: more@evil.org\n"
+            "Cc: cc@z.org body\n");
+  EXPECT_EQ(reply.header.find('\0'), std::string::npos);
+  EXPECT_EQ(reply.header.find('\r'), std::string::npos);
+
+  // Values given by the caller are made one line as well.
+  MailMessage given = store::MakeReplyMessage(source, std::string("r@r\nX: y"), std::string("t@t\r\nBcc: z@z"), "",
+                                              settings, clock);
+  EXPECT_NE(given.header.find("\nTo: t@t Bcc: z@z\n"), std::string::npos) << given.header;
+  EXPECT_NE(given.header.find("\nReply-to: r@r X: y\n"), std::string::npos) << given.header;
+}
+
 }  // namespace

@@ -30,6 +30,46 @@ TEST(FindHeaderField, JoinsContinuationLinesAndDropsCr) {
   EXPECT_EQ(line, "To: first@a, second@b, third@c");
 }
 
+// A field line never carries a line break or a NUL of the sender's, while legitimate folding still
+// unfolds.
+TEST(FindHeaderField, KeepsNulCrAndLfOutOfTheLine) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    std::string header;
+    std::string line;
+  } cases[] = {
+      {"NulDropped", "Subject: a\0b\0\n"s, "Subject: ab"},
+      {"BareCrIsABlank", "Subject: hi\rBcc: evil@x\r\n", "Subject: hi Bcc: evil@x"},
+      {"CrBeforeTheLineFeedGoes", "Subject: hi\r\n", "Subject: hi"},
+      {"CrCrLf", "Subject: hi\r\r\n", "Subject: hi "},
+      {"FoldedWithCrLf", "Subject: one\r\n\ttwo\r\n three\r\nTo: x\r\n", "Subject: one two three"},
+      {"FoldedLineWithNulAndBareCr", "Subject: one\n \0two\rthree\n"s, "Subject: one two three"},
+      {"NextLineIsAFieldOfItsOwn", "Subject: hi\nBcc: evil@x\n", "Subject: hi"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    EXPECT_EQ(FindHeaderField(c.header, "Subject:", line), 0) << c.name;
+    EXPECT_EQ(line, c.line) << c.name;
+  }
+}
+
+TEST(SingleLineValue, FoldsLineBreaksToOneBlankAndDropsNul) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string value, line;
+  } cases[] = {
+      {"plain value", "plain value"},
+      {"a\r\nBcc: evil@x", "a Bcc: evil@x"},
+      {"a\nb\rc", "a b c"},
+      {"a \r\n\t b", "a b"},             // the break and the continuation's blanks are one blank
+      {"\r\nlead and trail\n", "lead and trail"},
+      {"n\0u\0l"s, "nul"},
+      {"\0\r\n"s, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(store::SingleLineValue(c.value), c.line) << c.value;
+}
+
 TEST(FindHeaderField, StopsAtTheFirstEmptyLine) {
   std::string line;
   EXPECT_EQ(FindHeaderField("From: a\n\nCc: b\n", "Cc:", line), -1);

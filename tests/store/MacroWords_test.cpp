@@ -101,6 +101,15 @@ TEST_F(MacroWords, ValuesFromMailAreNeverReadAsWords) {
   EXPECT_EQ(Expand("@USERNAME@ and @USERNAME@"), "me@home.org and me@home.org");
 }
 
+TEST_F(MacroWords, ValuesFromMailHoldNoLineBreakOrNul) {
+  using namespace std::string_literals;
+  MailMessage hostile = MailMessage::FromText(
+      "From: ann\0@x.org\rBcc: spy@evil.org\nSubject: Plans\0\rX-Injected: 1\r\n\tcontinued\r\n\nbody"s);
+  m_context.source = &hostile;
+  EXPECT_EQ(Expand("Re: @HEADERINFO:Subject@"), "Re: Plans X-Injected: 1 continued");
+  EXPECT_EQ(Expand("@REPLYTOUSER@ wrote"), "ann@x.org Bcc: spy@evil.org wrote");
+}
+
 TEST_F(MacroWords, EnvironmentValuesAreExpandedAgainWithinABound) {
   ScopedEnvironment greeting("OSTR_TEST_GREETING", "Dear @UPPER@@HEADERINFO:Subject@");
   EXPECT_EQ(Expand("@ENVIRONMENT:OSTR_TEST_GREETING@!"), "Dear PLANS FOR FRIDAY!");

@@ -1,11 +1,15 @@
 #include "support/ScriptedServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,6 +38,7 @@ ScriptedServer::Step ScriptedServer::Expect(std::string line) { return {Step::Ki
 ScriptedServer::Step ScriptedServer::ReceiveData(std::string terminator) {
   return {Step::Kind::ReceiveData, std::move(terminator)};
 }
+ScriptedServer::Step ScriptedServer::AwaitRead() { return {Step::Kind::AwaitRead, {}}; }
 ScriptedServer::Step ScriptedServer::Close() { return {Step::Kind::Close, {}}; }
 ScriptedServer::Step ScriptedServer::Hang() { return {Step::Kind::Hang, {}}; }
 
@@ -117,6 +122,48 @@ bool ScriptedServer::ReadMore() {
   return false;
 }
 
+int ScriptedServer::ClientSocket() const {
+  sockaddr_in server{}, client{};
+  socklen_t length = sizeof server;
+  if (::getsockname(m_client, reinterpret_cast<sockaddr*>(&server), &length) < 0) return -1;
+  length = sizeof client;
+  if (::getpeername(m_client, reinterpret_cast<sockaddr*>(&client), &length) < 0) return -1;
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  const int highest = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 65536));
+  for (int fd = 0; fd < highest; ++fd) {
+    if (fd == m_client || fd == m_listener) continue;
+    sockaddr_in local{}, peer{};
+    length = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) < 0 || local.sin_family != AF_INET) continue;
+    if (local.sin_port != client.sin_port || local.sin_addr.s_addr != client.sin_addr.s_addr) continue;
+    length = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_port == server.sin_port) {
+      return fd;
+    }
+  }
+  return -1;
+}
+
+bool ScriptedServer::AwaitClientRead() {
+  const int client = ClientSocket();
+  if (client < 0) {
+    Problem("the client's socket is not in this process");
+    return false;
+  }
+  // Everything sent has reached the client's socket (the send queue is empty) and the client has
+  // taken it from there.
+  const auto deadline = Clock::now() + kStepLimit;
+  while (!m_stop && Clock::now() < deadline) {
+    int unsent = 0, unread = 0;
+    if (::ioctl(m_client, SIOCOUTQ, &unsent) < 0 || ::ioctl(client, FIONREAD, &unread) < 0) break;
+    if (unsent == 0 && unread == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  Problem("the client did not read what was sent");
+  return false;
+}
+
 bool ScriptedServer::Play(const Step& step) {
   switch (step.kind) {
     case Step::Kind::Send: {
@@ -158,6 +205,8 @@ bool ScriptedServer::Play(const Step& step) {
       m_input.erase(0, end + step.text.size());
       return true;
     }
+    case Step::Kind::AwaitRead:
+      return AwaitClientRead();
     case Step::Kind::Close:
       ::close(m_client);
       m_client = -1;

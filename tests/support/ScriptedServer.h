@@ -15,7 +15,7 @@ namespace testing_support {
 class ScriptedServer {
  public:
   struct Step {
-    enum class Kind { Send, Expect, ReceiveData, Close, Hang };
+    enum class Kind { Send, Expect, ReceiveData, AwaitRead, Close, Hang };
     Kind kind;
     std::string text;
   };
@@ -25,6 +25,10 @@ class ScriptedServer {
   static Step Expect(std::string line);
   // Takes everything up to and including the terminator (the end of SMTP message data).
   static Step ReceiveData(std::string terminator = "\r\n.\r\n");
+  // Waits until the client has read everything sent so far, so that the next Send starts a read of
+  // its own: a reply can be cut exactly where a test wants the client's read to end. The client
+  // must run in this process (its socket is found by its address).
+  static Step AwaitRead();
   // Closes the connection.
   static Step Close();
   // Says nothing more; reads whatever comes until the client goes or the server is finished.
@@ -53,6 +57,9 @@ class ScriptedServer {
   bool Play(const Step& step);
   // Reads more bytes into m_input; false at end of stream, on error, or when stopped.
   bool ReadMore();
+  // The client's end of the connection in this process, or −1.
+  int ClientSocket() const;
+  bool AwaitClientRead();
   void Problem(std::string text);
 
   std::vector<Step> m_script;

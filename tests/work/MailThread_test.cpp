@@ -186,6 +186,21 @@ TEST_F(MailThreadTest, RemoveModeDeletesWhatItStoredAndWhatEarlierChecksRead) {
   EXPECT_EQ(StoredMessages().size(), 2u);
 }
 
+// A table's TAB "." TAB at the end of a read is text: the message is stored whole, and only then
+// deleted, and the next reply is read as the reply to the next command.
+TEST_F(MailThreadTest, PointBetweenTabsAtTheEndOfAReadIsStoredAsText) {
+  shell::CurrentSettings().removeFromServer = 1;
+  SetCounter(0);
+  const std::string head = "From: x@y.test\r\nSubject: table\r\n\r\nname\t.\t";
+  const std::string tail = "value\r\n.\r\n";
+  ScriptedServer server(Session(1, Join({{S::Expect("RETR 1"), S::Send("+OK\r\n" + head), S::AwaitRead(), S::Send(tail)},
+                                         Dele(1), Quit()})));
+  auto thread = MakeThread(server.Port());
+  thread->Polling();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(StoredMessages(), std::vector<std::string>{head + "value\r\n"});
+}
+
 TEST_F(MailThreadTest, MessageRefusedTwentyOneTimesIsSkippedAndTheCheckGoesOn) {
   SetCounter(3);
   std::vector<S::Step> refusals;

@@ -88,6 +88,23 @@ class SendThreadTest : public ::testing::Test {
     options.startThread = false;
     return std::make_unique<SendThread>(m_networkLock, SendThread::Windows{m_main.Ref(), m_outbox.Ref()}, options);
   }
+  // A thread that delivers through the POP3 server's XTND XMIT.
+  std::unique_ptr<SendThread> MakePop3Thread(std::uint16_t port) {
+    auto& s = shell::CurrentSettings();
+    s.deliverVia = 1;
+    shell::SetField(s.popHost, "127.0.0.1");
+    shell::SetField(s.popUserName, "ann");
+    shell::SetField(s.popPassword, "pw");
+    SendThread::Options options;
+    options.clock = &m_clock;
+    net::Pop3Options pop3;
+    static_cast<net::ClientOptions&>(pop3) = PortOptions(port);
+    pop3.configuredPort = port;
+    pop3.fallbackPorts.clear();
+    options.pop3 = pop3;
+    options.startThread = false;
+    return std::make_unique<SendThread>(m_networkLock, SendThread::Windows{m_main.Ref(), m_outbox.Ref()}, options);
+  }
   std::string Message(const std::string& name, const std::string& text) {
     m_dir.Write(name, text);
     return m_dir / name;
@@ -132,6 +149,39 @@ TEST_F(SendThreadTest, SameEntryQueuedTwiceIsSentOnce) {
   auto main = m_main.Take();
   EXPECT_TRUE(Contains(Texts(main, shell::UM_SENDSTATUS), "Send Successful!"));
   EXPECT_TRUE(m_dir.Exists("A0000001.OUT"));
+}
+
+// Text goes out by length: a NUL is one byte like any other and never ends a piece early, so
+// neither the lines after it nor the empty line after the header are lost.
+std::string WithNuls() {
+  using namespace std::string_literals;
+  return "To: bob@x.test\nSubject: nul at the end\0\n\nbefore\0after "s + std::string(300, 'x') + "\n\0\nend\n"s;
+}
+std::string WithNulsOnTheWire() {
+  using namespace std::string_literals;
+  return "To: bob@x.test\r\nSubject: nul at the end\0\r\nX-Mailer: Ostrail v0.99n \r\n\r\nbefore\0after "s +
+         std::string(300, 'x') + "\r\n\0\r\nend\r\n.\r\n"s;
+}
+
+TEST_F(SendThreadTest, NulInTheTextIsSentWithEveryByteAfterIt) {
+  ScriptedServer server(OneMessageTo("bob@x.test"));
+  auto thread = MakeThread(server.Port());
+  thread->Enqueue(Message("N.OUT", WithNuls()), true, "N.OUT", SendThread::Release::No);
+  thread->Pass();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(server.Data(), WithNulsOnTheWire());
+}
+
+TEST_F(SendThreadTest, NulInTheTextReachesAPop3ServerWithEveryByteAfterIt) {
+  ScriptedServer server({S::Send("+OK ready\r\n"), S::Expect("USER ann"), S::Send("+OK\r\n"), S::Expect("PASS pw"),
+                         S::Send("+OK in\r\n"), S::Expect("XTND XMIT"), S::Send("+OK go\r\n"), S::ReceiveData(),
+                         S::Send("+OK sent\r\n"), S::Expect("QUIT"), S::Send("+OK bye\r\n")});
+  auto thread = MakePop3Thread(server.Port());
+  thread->Enqueue(Message("N.OUT", WithNuls()), true, "N.OUT", SendThread::Release::No);
+  thread->Pass();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(server.Data(), WithNulsOnTheWire());
+  EXPECT_EQ(thread->Queued(), 0u);
 }
 
 TEST_F(SendThreadTest, WithdrawnMessagesNeverGoOutAndMayBeQueuedAgain) {
@@ -232,26 +282,14 @@ TEST_F(SendThreadTest, RefusedTransactionFinishesTheEntryAndReportsANoSaveMessag
 }
 
 TEST_F(SendThreadTest, Pop3DeliveryFailureSetsTheFlagAndKeepsTheEntryQueued) {
-  shell::CurrentSettings().deliverVia = 1;
-  shell::SetField(shell::CurrentSettings().popHost, "127.0.0.1");
-  shell::SetField(shell::CurrentSettings().popUserName, "ann");
-  shell::SetField(shell::CurrentSettings().popPassword, "pw");
   ScriptedServer server({S::Send("+OK ready\r\n"), S::Expect("USER ann"), S::Send("+OK\r\n"), S::Expect("PASS pw"),
                          S::Send("+OK in\r\n"), S::Expect("XTND XMIT"), S::Send("-ERR not here\r\n"),
                          S::Expect("QUIT"), S::Send("+OK bye\r\n")});
-  net::Pop3Options pop3;
-  static_cast<net::ClientOptions&>(pop3) = PortOptions(server.Port());
-  pop3.configuredPort = server.Port();
-  pop3.fallbackPorts.clear();
-  SendThread::Options options;
-  options.clock = &m_clock;
-  options.pop3 = pop3;
-  options.startThread = false;
-  SendThread thread(m_networkLock, SendThread::Windows{m_main.Ref(), m_outbox.Ref()}, options);
-  thread.Enqueue(Message("E.OUT", "To: b@x.test\n\nhi\n"), true, "E.OUT", SendThread::Release::No);
-  thread.Pass();
+  auto thread = MakePop3Thread(server.Port());
+  thread->Enqueue(Message("E.OUT", "To: b@x.test\n\nhi\n"), true, "E.OUT", SendThread::Release::No);
+  thread->Pass();
   EXPECT_EQ(server.Finish(), std::vector<std::string>{});
-  EXPECT_EQ(thread.Queued(), 1u);
+  EXPECT_EQ(thread->Queued(), 1u);
   EXPECT_EQ(shell::CurrentSettings().sendFailed, 1);
   EXPECT_EQ(m_dialogs.Alarms(), std::vector<kit::AlarmType>{kit::WA_ERROR});
 }
