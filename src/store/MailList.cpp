@@ -18,6 +18,7 @@
 #include "store/MailMessage.h"
 #include "store/MessageCounter.h"
 #include "store/MessageFileName.h"
+#include "store/PendingArrivals.h"
 #include "store/SafeName.h"
 #include "store/StoreLayout.h"
 #include "store/TextLines.h"
@@ -195,6 +196,8 @@ std::string MessagePath(const std::string& indexPath, const MailEntry& entry) {
 
 int RebuildMailList(const MailList& list, unsigned selection) {
   if (list.path.empty()) return -1;
+  // Files a killed check named but never indexed would be listed beside the copy fetched again.
+  RemoveInterruptedArrivals(list.path);
   // Marks the user has set are kept: the first entry of a name wins, as a search would find it.
   std::unordered_map<std::string, char> statuses;
   statuses.reserve(list.entries.Count());

@@ -23,6 +23,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/StartupOptions.h"
 #include "shell/WindowMessages.h"
+#include "store/IndexLine.h"
 #include "store/MailEntry.h"
 #include "PostedMessages.h"
 #include "support/ProgramRun.h"
@@ -291,6 +292,30 @@ TEST_F(MailThreadTest, FullDiskLeavesEveryMessageOnTheServerOrStoredWhole) {
       ++whole;
     }
   EXPECT_EQ(whole, 1);
+}
+
+// A check killed after naming its files but before their index lines were safe left them on its
+// list; the next check removes those no index names before it stores anything, and the messages
+// (never acknowledged) arrive once.
+TEST_F(MailThreadTest, CheckAfterAKilledOneRemovesTheFilesItLeftUnindexed) {
+  // Named ahead of the clock (a burst, or a clock set back since).
+  std::string line, path = "6553F1FF.RCV";
+  store::BuildIndexLine(Mail(7), line, path);
+  m_dir.WriteAll({{"mail/6553F1FF.RCV", Mail(7)},
+                  {"mail/6553F200.RCV", Mail(1)},
+                  {"mail/6553F201.RCV", Mail(2)},
+                  {"mail/ostr.ndx", line + "\r\n"},
+                  {"mail/ostr.pnd", "ostr.ndx\n6553F1FF.RCV\n6553F200.RCV\n6553F201.RCV\n"}});
+  ScriptedServer server(Session(2, Join({Retr(1), Retr(2), Quit()})));
+  auto thread = MakeThread(server.Port());
+  thread->Polling();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(StoredMessages(), (std::vector<std::string>{Mail(1), Mail(2), Mail(7)}));
+  EXPECT_EQ(IndexLines(), 3);
+  EXPECT_FALSE(m_dir.Exists("mail/ostr.pnd"));
+  // The new files are named after the newest one left, in order, although the clock is behind.
+  EXPECT_EQ(m_dir.Read("mail/6553F200.RCV"), Mail(1));
+  EXPECT_EQ(m_dir.Read("mail/6553F201.RCV"), Mail(2));
 }
 
 TEST(FileNamePattern, MatchesWholeNamesInAnyLetterCase) {
