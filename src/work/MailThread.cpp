@@ -95,6 +95,9 @@ std::string FileNameOf(const std::string& path) {
 
 MailThread::MailThread(std::string indexPath, Windows windows, Options options)
     : m_windows(std::move(windows)), m_options(std::move(options)), m_indexPath(std::move(indexPath)) {
+  // Set before the thread runs: a check asked for as soon as the thread exists (the window's first
+  // check at start-up) must not be counted away by the loop starting up, or it waits an interval.
+  m_countdown = shell::CurrentSettings().checkInterval * 60000;
   if (m_options.startThread)
     m_thread = std::make_unique<bThread>("MailThread", [this] {
       TraceLine("MT::Start\n");
@@ -125,7 +128,6 @@ void MailThread::Progress(std::int32_t value) { m_windows.main.Post(shell::UM_MA
 
 void MailThread::Exec() {
   auto& settings = shell::CurrentSettings();
-  m_countdown = settings.checkInterval * 60000;
   TraceLine("MT::Exec\n");
   int clockCounter = 0;
   while (!m_stop) {

@@ -318,6 +318,36 @@ TEST_F(MailThreadTest, CheckAfterAKilledOneRemovesTheFilesItLeftUnindexed) {
   EXPECT_EQ(m_dir.Read("mail/6553F201.RCV"), Mail(2));
 }
 
+// The window asks for the first check as soon as it has started the thread; the thread setting up
+// its loop must not count that request away, or the first check waits a whole interval.
+TEST_F(MailThreadTest, CheckAskedForAsTheThreadStartsIsMadeAtOnce) {
+  ScriptedServer server(Session(0, Quit()));
+  kit::VirtualClock clock(1'700'000'000, kit::VirtualClock::SleepMode::WaitForAdvance);
+  net::Pop3Options pop3;
+  pop3.timeout = 5s;
+  pop3.configuredPort = server.Port();
+  pop3.fallbackPorts.clear();
+  auto thread = std::make_unique<MailThread>(IndexPath(), MailThread::Windows{m_main.Ref(), m_inbox.Ref(), m_folders.Ref()},
+                                             MailThread::Options{&clock, pop3, {}, true});
+  thread->SetCountdown(-1);
+  for (int tick = 0; tick < 3 && server.Connections() == 0; ++tick) {
+    while (clock.Sleepers() == 0) std::this_thread::yield();
+    clock.Advance(200ms);
+  }
+  EXPECT_EQ(server.Connections(), 1);
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&] {
+    thread.reset();
+    stopped = true;
+  });
+  while (!stopped) {
+    clock.Advance(200ms);
+    std::this_thread::sleep_for(1ms);
+  }
+  stopper.join();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+}
+
 TEST(FileNamePattern, MatchesWholeNamesInAnyLetterCase) {
   struct Case {
     const char* name;
