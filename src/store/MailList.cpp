@@ -38,16 +38,6 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string FileNameOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string LowerCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = AsciiLower(c);
-  return out;
-}
 
 // The index is read whole and cut at LF; CR characters are dropped wherever they stand, as the
 // line reader does.
@@ -201,7 +191,7 @@ int RebuildMailList(const MailList& list, unsigned selection) {
   // Marks the user has set are kept: the first entry of a name wins, as a search would find it.
   std::unordered_map<std::string, char> statuses;
   statuses.reserve(list.entries.Count());
-  for (const MailEntry& entry : list.entries) statuses.emplace(LowerCase(entry.fileName()), entry.status());
+  for (const MailEntry& entry : list.entries) statuses.emplace(AsciiLowerCase(entry.fileName()), entry.status());
 
   BackupFile(list.path);
   const std::string directory = DirectoryOf(list.path);
@@ -212,7 +202,7 @@ int RebuildMailList(const MailList& list, unsigned selection) {
     std::string file = directory + "/" + name;
     if (!kit::ReadWholeFile(file, text)) continue;
     BuildIndexLine(text, line, file, AssignNewName::No);
-    auto known = statuses.find(LowerCase(name));
+    auto known = statuses.find(AsciiLowerCase(name));
     if (known != statuses.end()) line[kStatusColumn] = known->second;
     TraceLine("%s", name.c_str());
     content += line;

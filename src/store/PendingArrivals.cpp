@@ -20,17 +20,6 @@
 namespace store {
 namespace {
 
-std::string FileNameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = AsciiLower(c);
-  return lower;
-}
-
 // True when `fd` is still the file at `path`: an owner that finished removes its list while
 // holding the lock, so a lock taken on the old file would guard nothing.
 bool StillAt(int fd, const std::string& path) {
@@ -66,7 +55,7 @@ bool AddIndexedNames(const std::string& path, std::unordered_set<std::string>& n
     std::string_view line(index.data() + at, end - at);
     at = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (auto entry = ParseIndexLine(line, 0)) names.insert(Lower(entry->fileName()));
+    if (auto entry = ParseIndexLine(line, 0)) names.insert(AsciiLowerCase(entry->fileName()));
   }
   return true;
 }
@@ -99,7 +88,7 @@ bool RemoveListed(int fd, const std::string& indexPath, int& removed) {
 
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string& name = lines[i];
-    if (MessageStamp(name) < 0 || !IsReceivedMessageFile(name) || indexed.count(Lower(name))) continue;
+    if (MessageStamp(name) < 0 || !IsReceivedMessageFile(name) || indexed.count(AsciiLowerCase(name))) continue;
     if (::unlink(ReplaceFileName(indexPath, name).c_str()) == 0) {
       TraceLine("Unindexed %s of an unfinished check removed\n", name.c_str());
       ++removed;

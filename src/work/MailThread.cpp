@@ -20,6 +20,7 @@
 #include "store/MailEntry.h"
 #include "store/MessageFileName.h"
 #include "store/PendingArrivals.h"
+#include "store/TextLines.h"
 #include "store/TimeFormat.h"
 #include "work/NewFileList.h"
 #include "work/Pop3Session.h"
@@ -84,11 +85,6 @@ bool RemoveUnindexedFile(const std::string& path, const std::string& indexPath, 
     return false;
   }
   return ::unlink(path.c_str()) == 0;
-}
-
-std::string FileNameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -322,7 +318,7 @@ int MailThread::RetrievePop3(const std::string& host, const std::string& user, c
                                              : AppendToInbox(indexPath, message.record);
       if (filtered < 0) {
         // A file the index may name stays on the list: the next check settles it against the index.
-        if (RemoveUnindexedFile(message.path, indexPath, indexBefore)) arrivals->Settled(FileNameOf(message.path));
+        if (RemoveUnindexedFile(message.path, indexPath, indexBefore)) arrivals->Settled(store::FileNameOf(message.path));
         leaveOnServer(message.number, Format("Error indexing #%d - leaving on server", message.number));
         continue;
       }
@@ -332,7 +328,7 @@ int MailThread::RetrievePop3(const std::string& host, const std::string& user, c
         m_windows.inbox.Post(shell::UM_ADDINDEXENTRY, 0, 0, kit::MakePayload(store::ParseIndexLine(message.record, 0)));
       }
       indexed.push_back(message.number);
-      settled.push_back(FileNameOf(message.path));
+      settled.push_back(store::FileNameOf(message.path));
     }
     if (lines.Flush() != 0 && !indexed.empty()) {
       // The lines may not have reached the disk: the messages stay on the server (at worst they
@@ -447,7 +443,7 @@ int MailThread::ImportLocal(const NewFileList& files, bool remove) {
       const off_t indexBefore = FileSize(inboxIndex);
       indexed = AppendToInbox(inboxIndex, record);
       // A file the index may name stays on the list: the next check settles it against the index.
-      if (indexed > 0 || RemoveUnindexedFile(path, inboxIndex, indexBefore)) arrivals->Settled(FileNameOf(path));
+      if (indexed > 0 || RemoveUnindexedFile(path, inboxIndex, indexBefore)) arrivals->Settled(store::FileNameOf(path));
     }
     if (saved != SaveResult::Saved || indexed < 0) {
       kit::Dialogs().Alarm(kit::WA_WARNING);

@@ -10,15 +10,11 @@
 #include "store/IndexLine.h"
 #include "store/MessageFileName.h"
 #include "store/StoreLayout.h"
+#include "store/TextLines.h"
 
 namespace work {
 
 namespace {
-
-std::string FileNameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Kernels and file systems without unnamed files answer these; the batch then writes named files
 // at the flush instead.
@@ -109,7 +105,7 @@ std::vector<UnflushedMessage> ReceivedBatch::Flush(std::vector<UnflushedMessage>
   auto fail = [&](UnflushedMessage& message, SaveResult why) {
     if (message.fd >= 0) ::close(message.fd);
     message.fd = -1;
-    if (!message.path.empty() && ::unlink(message.path.c_str()) == 0) m_arrivals.Settled(FileNameOf(message.path));
+    if (!message.path.empty() && ::unlink(message.path.c_str()) == 0) m_arrivals.Settled(store::FileNameOf(message.path));
     message.path.clear();
     message.outcome = why;
     failed.push_back(std::move(message));
@@ -129,7 +125,7 @@ std::vector<UnflushedMessage> ReceivedBatch::Flush(std::vector<UnflushedMessage>
       fail(message, SaveResult::NotCreated);
       continue;
     }
-    names.push_back(FileNameOf(message.path));
+    names.push_back(store::FileNameOf(message.path));
     placed.push_back(std::move(message));
   }
   if (!names.empty() && m_arrivals.Add(names) != 0) {
@@ -147,12 +143,12 @@ std::vector<UnflushedMessage> ReceivedBatch::Flush(std::vector<UnflushedMessage>
     // off the list with the next name's write. Until then a crash would leave that file listed, so
     // the window is kept to these few calls.
     while (error == EEXIST) {
-      m_arrivals.Settled(FileNameOf(message.path));
+      m_arrivals.Settled(store::FileNameOf(message.path));
       message.path.clear();
       why = SaveResult::NotCreated;
       std::string next;
       if (store::UniqueMessageName(next, m_prefix, store::kReceivedExtension, m_clock) != 0 ||
-          m_arrivals.Add({FileNameOf(next)}) != 0)
+          m_arrivals.Add({store::FileNameOf(next)}) != 0)
         break;
       message.path = std::move(next);
       error = Place(message, message.path, why);
@@ -162,7 +158,7 @@ std::vector<UnflushedMessage> ReceivedBatch::Flush(std::vector<UnflushedMessage>
       continue;
     }
     // Place leaves no file behind, so the name is free again.
-    if (!message.path.empty()) m_arrivals.Settled(FileNameOf(message.path));
+    if (!message.path.empty()) m_arrivals.Settled(store::FileNameOf(message.path));
     message.path.clear();
     fail(message, why);
   }

@@ -80,6 +80,20 @@ std::vector<S::Step> Join(std::initializer_list<std::vector<S::Step>> parts) {
   return all;
 }
 
+// Ends a thread whose loop sleeps on `clock`, moving the clock on until the loop sees the stop.
+void StopLoop(std::unique_ptr<MailThread>& thread, kit::VirtualClock& clock) {
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&] {
+    thread.reset();
+    stopped = true;
+  });
+  while (!stopped) {
+    clock.Advance(200ms);
+    std::this_thread::sleep_for(1ms);
+  }
+  stopper.join();
+}
+
 class MailThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -335,16 +349,7 @@ TEST_F(MailThreadTest, CheckAskedForAsTheThreadStartsIsMadeAtOnce) {
     clock.Advance(200ms);
   }
   EXPECT_EQ(server.Connections(), 1);
-  std::atomic<bool> stopped{false};
-  std::thread stopper([&] {
-    thread.reset();
-    stopped = true;
-  });
-  while (!stopped) {
-    clock.Advance(200ms);
-    std::this_thread::sleep_for(1ms);
-  }
-  stopper.join();
+  StopLoop(thread, clock);
   EXPECT_EQ(server.Finish(), std::vector<std::string>{});
 }
 
@@ -487,17 +492,7 @@ TEST_F(LocalImportTest, LoopChecksAfterTheIntervalAndOnlyOnRequestWithoutAutoChe
   step(1);
   EXPECT_NE(Find(m_main.Take(), shell::UM_RETRYSEND), nullptr);
   EXPECT_EQ(s.sendFailed, 0);
-  // Let the loop see the stop request.
-  std::atomic<bool> stopped{false};
-  std::thread stopper([&] {
-    thread.reset();
-    stopped = true;
-  });
-  while (!stopped) {
-    clock.Advance(200ms);
-    std::this_thread::sleep_for(1ms);
-  }
-  stopper.join();
+  StopLoop(thread, clock);
 }
 
 // The real delivery agent, fed through a pipe that the test holds, delivering by a map that sends
