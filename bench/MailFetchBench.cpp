@@ -1,8 +1,8 @@
 // Fetching from a local Dovecot into a real store through the retrieval thread's check: every
 // message saved and flushed (file and directory), run through the filters (two of them; one files
-// one message in ten into a folder as well), indexed durably, announced. The virtual clock
-// makes the store's one-name-per-second rule cost nothing. Leave-on-server mode, so the same
-// mailbox serves every repetition.
+// one message in ten into a folder as well), indexed durably, announced. The real clock throughout:
+// what is measured is the wall time a person waits for. Leave-on-server mode, so the same mailbox
+// serves every repetition.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "kit/Clock.h"
 #include "kit/DialogService.h"
 #include "kit/Process.h"
 #include "kit/Window.h"
@@ -79,9 +78,6 @@ void FetchIntoStore(benchmark::State& state) {
   net::Pop3Options pop3;
   pop3.configuredPort = Server()->Port();
   pop3.fallbackPorts.clear();
-  // The real clock shows what a person waits for: the store names at most one message a second.
-  kit::VirtualClock virtualClock(1'700'000'000);
-  kit::Clock* clock = state.range(3) != 0 ? nullptr : &virtualClock;
   kit::WindowRef none;
   const std::string inboxIndex = dir / "mail/ostr.ndx";
   addressing::FilterManager filters(inboxIndex);
@@ -100,7 +96,7 @@ void FetchIntoStore(benchmark::State& state) {
                                                     const std::string&) {
     return addressing::ApplyFilters(text, record, inboxIndex, {});
   };
-  work::MailThread thread(inboxIndex, {none, none, none}, work::MailThread::Options{clock, pop3, step, false});
+  work::MailThread thread(inboxIndex, {none, none, none}, work::MailThread::Options{nullptr, pop3, step, false});
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove_all(dir / "mail");
@@ -117,19 +113,16 @@ void FetchIntoStore(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
-// Count, size, mixed, real clock: 1,000 of 2 KB; 1,000 of 2 KB to 200 KB; 100 of 1 MB.
+// Count, size, mixed: 1,000 of 2 KB; 1,000 of 2 KB to 200 KB; 100 of 1 MB.
 BENCHMARK(FetchIntoStore)
-    ->Args({1000, 2048, 0, 0})
-    ->Args({1000, 0, 1, 0})
-    ->Args({100, 1 << 20, 0, 0})
+    ->Args({1000, 2048, 0})
+    ->Args({1000, 0, 1})
+    ->Args({100, 1 << 20, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
-
-// One real check of 100 messages of 2 KB, once: its wall time is what a person sees.
-BENCHMARK(FetchIntoStore)->Args({100, 2048, 0, 1})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The same mailbox fetched by mpop into a maildir, for comparison (one fsync per message, its
 // commands pipelined). Plaintext POP3 on the loopback needs `tls off` and `auth user`; `keep on`

@@ -1,12 +1,19 @@
 #pragma once
 // Letter case of mail text. Only A-Z and a-z have case here: header names, search terms and macro
 // words are ASCII, and bytes of other character sets must pass through unchanged whatever the locale.
+#include <string>
 #include <string_view>
 
 namespace store {
 
 constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+inline std::string AsciiLowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = AsciiLower(c);
+  return lower;
+}
 
 constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -33,11 +33,6 @@ std::string FieldValue(std::string_view text, std::string_view name, std::size_t
   return value;
 }
 
-std::string_view FileNameOf(std::string_view path) {
-  auto slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 void WriteFileNameColumns(std::string& line, std::string_view fileName) {
@@ -69,7 +64,7 @@ int BuildIndexLine(std::string_view messageText, std::string& line, std::string&
     messagePath = std::move(name);
   }
 
-  std::string_view fileName = FileNameOf(messagePath);
+  const std::string fileName = FileNameOf(messagePath);
   if (fileName.size() <= 11) {
     WriteFileNameColumns(line, fileName);
   } else {

@@ -18,6 +18,7 @@
 #include "store/MailMessage.h"
 #include "store/MessageCounter.h"
 #include "store/MessageFileName.h"
+#include "store/PendingArrivals.h"
 #include "store/SafeName.h"
 #include "store/StoreLayout.h"
 #include "store/TextLines.h"
@@ -37,16 +38,6 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string FileNameOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string LowerCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = AsciiLower(c);
-  return out;
-}
 
 // The index is read whole and cut at LF; CR characters are dropped wherever they stand, as the
 // line reader does.
@@ -195,10 +186,12 @@ std::string MessagePath(const std::string& indexPath, const MailEntry& entry) {
 
 int RebuildMailList(const MailList& list, unsigned selection) {
   if (list.path.empty()) return -1;
+  // Files a killed check named but never indexed would be listed beside the copy fetched again.
+  RemoveInterruptedArrivals(list.path);
   // Marks the user has set are kept: the first entry of a name wins, as a search would find it.
   std::unordered_map<std::string, char> statuses;
   statuses.reserve(list.entries.Count());
-  for (const MailEntry& entry : list.entries) statuses.emplace(LowerCase(entry.fileName()), entry.status());
+  for (const MailEntry& entry : list.entries) statuses.emplace(AsciiLowerCase(entry.fileName()), entry.status());
 
   BackupFile(list.path);
   const std::string directory = DirectoryOf(list.path);
@@ -209,7 +202,7 @@ int RebuildMailList(const MailList& list, unsigned selection) {
     std::string file = directory + "/" + name;
     if (!kit::ReadWholeFile(file, text)) continue;
     BuildIndexLine(text, line, file, AssignNewName::No);
-    auto known = statuses.find(LowerCase(name));
+    auto known = statuses.find(AsciiLowerCase(name));
     if (known != statuses.end()) line[kStatusColumn] = known->second;
     TraceLine("%s", name.c_str());
     content += line;

@@ -68,7 +68,8 @@ enum RebuildSelection : unsigned {
   kRebuildReceived = 2,
 };
 
-// Makes the index of `list.path` anew from the message files beside it, sorted by name. A backup
+// Makes the index of `list.path` anew from the message files beside it, sorted by name, after
+// removing the files a check killed part-way left unindexed (RemoveInterruptedArrivals). A backup
 // copy is taken first; statuses of files that the list in memory still holds are kept, other files
 // are new. Sets "MessageCtr"; the caller reloads the list. Returns 0, or -1 when the index could
 // not be written (the old one then stays).

@@ -31,9 +31,9 @@ inline constexpr std::string_view kFolderDirectoryForm = "F%03ld";
 inline constexpr std::string_view kEditorWorkFilePattern = "*.b$$";
 inline constexpr std::string_view kDefaultAttachDirectory = "Attached";
 
-// Message files: "%s%08lX.%s" — directory prefix, creation time in seconds, extension.
+// Message files: "%s%08lX.%s" — directory prefix, a stamp from the clock in seconds that grows with
+// every name given in the directory (store/MessageFileName.h), extension.
 inline constexpr std::string_view kReceivedExtension = "RCV";
 inline constexpr std::string_view kOutgoingExtension = "OUT";
-inline constexpr std::string_view kNameFallbackForm = "%sUFILEERR.%s";
 
 }  // namespace store

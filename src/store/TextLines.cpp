@@ -121,6 +121,11 @@ void TrimTrailing(std::string& text) {
   while (text.size() > 1 && static_cast<unsigned char>(text.back()) <= 32) text.pop_back();
 }
 
+std::string FileNameOf(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 std::string ReplaceFileName(std::string_view path, std::string_view fileName) {
   auto slash = path.rfind('/');
   std::string out(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));

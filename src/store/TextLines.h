@@ -27,6 +27,9 @@ long CountTextLines(std::string_view text);
 // Removes trailing characters with codes 32 and below; the first character always stays.
 void TrimTrailing(std::string& text);
 
+// The part of a path after its last "/" (all of it when it has none).
+std::string FileNameOf(std::string_view path);
+
 // The path cut after its last "/" with the file name appended.
 std::string ReplaceFileName(std::string_view path, std::string_view fileName);
 

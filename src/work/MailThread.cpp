@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "kit/AtomicFile.h"
 #include "kit/DialogService.h"
@@ -18,6 +19,8 @@
 #include "store/LineAppend.h"
 #include "store/MailEntry.h"
 #include "store/MessageFileName.h"
+#include "store/PendingArrivals.h"
+#include "store/TextLines.h"
 #include "store/TimeFormat.h"
 #include "work/NewFileList.h"
 #include "work/Pop3Session.h"
@@ -75,19 +78,22 @@ off_t FileSize(const std::string& path) {
 // A message whose index line could not be written is left at its source. Its file goes too, or it
 // would come back as a duplicate at the next rebuild, unless the failed append could not be cut
 // off again: then the index may name the file, and a row without its message would be worse than
-// the duplicate the next check brings.
-void RemoveUnindexedFile(const std::string& path, const std::string& indexPath, off_t indexBefore) {
+// the duplicate the next check brings. True when the file is gone.
+bool RemoveUnindexedFile(const std::string& path, const std::string& indexPath, off_t indexBefore) {
   if (FileSize(indexPath) != indexBefore) {
     TraceLine("Index %s changed by a failed append: %s kept\n", indexPath.c_str(), path.c_str());
-    return;
+    return false;
   }
-  ::unlink(path.c_str());
+  return ::unlink(path.c_str()) == 0;
 }
 
 }  // namespace
 
 MailThread::MailThread(std::string indexPath, Windows windows, Options options)
     : m_windows(std::move(windows)), m_options(std::move(options)), m_indexPath(std::move(indexPath)) {
+  // Set before the thread runs: a check asked for as soon as the thread exists (the window's first
+  // check at start-up) must not be counted away by the loop starting up, or it waits an interval.
+  m_countdown = shell::CurrentSettings().checkInterval * 60000;
   if (m_options.startThread)
     m_thread = std::make_unique<bThread>("MailThread", [this] {
       TraceLine("MT::Start\n");
@@ -118,7 +124,6 @@ void MailThread::Progress(std::int32_t value) { m_windows.main.Post(shell::UM_MA
 
 void MailThread::Exec() {
   auto& settings = shell::CurrentSettings();
-  m_countdown = settings.checkInterval * 60000;
   TraceLine("MT::Exec\n");
   int clockCounter = 0;
   while (!m_stop) {
@@ -180,7 +185,7 @@ void MailThread::Polling() {
         m_windows.main.Post(shell::UM_COUNTMISMATCH, m_serverCount, m_nextIndex);
         return;
       }
-    } else {
+    } else if (result != kStoreUnavailable) {
       if (remove) shell::WritePopCounter(profile, 0);
       Status(net::Pop3Client::StageErrorText(result, host));
     }
@@ -232,6 +237,8 @@ int MailThread::RetrievePop3(const std::string& host, const std::string& user, c
                              std::int32_t start, bool remove) {
   const std::string profile = shell::CurrentOptions().userProfileFile;
   const std::string indexPath = IndexPath();
+  // What a check killed part-way left goes first: at the first check after a restart.
+  store::RemoveInterruptedArrivals(indexPath);
   int code = 0;
   auto client = OpenPop3(host, user, password, m_options.pop3, m_options.clock, code);
   if (code != 0) return code;
@@ -264,6 +271,13 @@ int MailThread::RetrievePop3(const std::string& host, const std::string& user, c
   if (count > 0) listing = client->Uidl().value_or("");
   const std::string uidFile = store::ReplaceExtension(indexPath, "uid");
   if (::access(uidFile.c_str(), F_OK) == 0) kit::WriteFileAtomically(uidFile, listing);
+  std::unique_ptr<store::PendingArrivals> arrivals;
+  if (start <= count && !(arrivals = TakeArrivals(indexPath))) {
+    // Nothing can be stored: everything stays on the server, the counter where it is.
+    client->Quit();
+    m_client = nullptr;
+    return kStoreUnavailable;
+  }
 
   // The counter never passes a message that is neither stored nor given up as unfetchable: one
   // that could not be saved stays on the server and is tried again at the next check (and a
@@ -284,22 +298,27 @@ int MailThread::RetrievePop3(const std::string& host, const std::string& user, c
   // Messages are written as they arrive and made safe in groups: files, their directory, then the
   // index lines, each flushed once per group. Only a safe message is deleted on the server, and
   // only up to the safe ones does the counter move.
-  ReceivedBatch batch;
+  std::optional<ReceivedBatch> batch;
+  if (arrivals) batch.emplace(indexPath, *arrivals, Clock());
   auto secure = [&] {
-    if (batch.Empty()) return;
+    if (!batch || batch->Empty()) return;
     std::vector<UnflushedMessage> failed;
-    std::vector<UnflushedMessage> safe = batch.Flush(failed);
+    std::vector<UnflushedMessage> safe = batch->Flush(failed);
     std::sort(failed.begin(), failed.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
     for (const auto& message : failed)
-      leaveOnServer(message.number, Format("Error writing #%d (disk full?) - leaving on server", message.number));
+      leaveOnServer(message.number, message.outcome == SaveResult::NotCreated
+                                        ? Format("Error saving #%d - leaving on server", message.number)
+                                        : Format("Error writing #%d (disk full?) - leaving on server", message.number));
     std::vector<std::int32_t> indexed;
+    std::vector<std::string> settled;
     store::DeferredLineSync lines;
     for (auto& message : safe) {
       const off_t indexBefore = FileSize(indexPath);
       const int filtered = m_options.filters ? m_options.filters(message.text, message.record, message.path)
                                              : AppendToInbox(indexPath, message.record);
       if (filtered < 0) {
-        RemoveUnindexedFile(message.path, indexPath, indexBefore);
+        // A file the index may name stays on the list: the next check settles it against the index.
+        if (RemoveUnindexedFile(message.path, indexPath, indexBefore)) arrivals->Settled(store::FileNameOf(message.path));
         leaveOnServer(message.number, Format("Error indexing #%d - leaving on server", message.number));
         continue;
       }
@@ -309,19 +328,22 @@ int MailThread::RetrievePop3(const std::string& host, const std::string& user, c
         m_windows.inbox.Post(shell::UM_ADDINDEXENTRY, 0, 0, kit::MakePayload(store::ParseIndexLine(message.record, 0)));
       }
       indexed.push_back(message.number);
+      settled.push_back(store::FileNameOf(message.path));
     }
     if (lines.Flush() != 0 && !indexed.empty()) {
       // The lines may not have reached the disk: the messages stay on the server (at worst they
       // arrive twice), and the counter stays before them.
       leaveOnServer(indexed.front(), Format("Error indexing #%d - leaving on server", indexed.front()));
       indexed.clear();
+    } else {
+      for (const auto& name : settled) arrivals->Settled(name);
     }
     if (remove)
       for (std::int32_t number : indexed) client->Dele(number);
     shell::WritePopCounter(profile, std::min(handledThrough, firstUnsaved - 1));
   };
   auto secureIfDue = [&] {
-    if (batch.Count() >= kBatchMessages || batch.Bytes() >= kBatchBytes || batch.Age() >= kBatchAge) secure();
+    if (batch->Count() >= kBatchMessages || batch->Bytes() >= kBatchBytes || batch->Age() >= kBatchAge) secure();
   };
 
   for (std::int32_t i = start; i <= count && !m_stop; ++i) {
@@ -349,7 +371,7 @@ int MailThread::RetrievePop3(const std::string& host, const std::string& user, c
       continue;
     }
     ++fetched;
-    const SaveResult saved = batch.Add(i, std::move(*text), indexPath, Clock());
+    const SaveResult saved = batch->Add(i, std::move(*text));
     text.reset();
     handledThrough = i;
     if (saved != SaveResult::Saved) {
@@ -384,6 +406,10 @@ int MailThread::ImportLocal(const NewFileList& files, bool remove) {
   const std::string inboxIndex = IndexPath();  // where the window pointed the thread, as for POP3
   const int total = static_cast<int>(files.Count());
   m_importedThrough = 0;
+  store::RemoveInterruptedArrivals(inboxIndex);
+  if (total == 0) return 0;
+  const std::unique_ptr<store::PendingArrivals> arrivals = TakeArrivals(inboxIndex);
+  if (!arrivals) return kStoreUnavailable;
   bool failed = false;
   int number = 0;
   for (const auto& file : files.Files()) {
@@ -411,12 +437,13 @@ int MailThread::ImportLocal(const NewFileList& files, bool remove) {
     if (!read) continue;
 
     std::string path, record;
-    const SaveResult saved = SaveReceivedMessage(text, inboxIndex, path, record, Clock());
+    const SaveResult saved = SaveReceivedMessage(text, inboxIndex, *arrivals, path, record, Clock());
     int indexed = 0;
     if (saved == SaveResult::Saved) {
       const off_t indexBefore = FileSize(inboxIndex);
       indexed = AppendToInbox(inboxIndex, record);
-      if (indexed < 0) RemoveUnindexedFile(path, inboxIndex, indexBefore);
+      // A file the index may name stays on the list: the next check settles it against the index.
+      if (indexed > 0 || RemoveUnindexedFile(path, inboxIndex, indexBefore)) arrivals->Settled(store::FileNameOf(path));
     }
     if (saved != SaveResult::Saved || indexed < 0) {
       kit::Dialogs().Alarm(kit::WA_WARNING);
@@ -436,6 +463,20 @@ int MailThread::ImportLocal(const NewFileList& files, bool remove) {
     }
   }
   return total;
+}
+
+std::unique_ptr<store::PendingArrivals> MailThread::TakeArrivals(const std::string& indexPath) {
+  const auto slash = indexPath.rfind('/');
+  if (slash != std::string::npos && slash > 0) kit::MakePrivateDirectory(indexPath.substr(0, slash));
+  auto arrivals = store::PendingArrivals::Take(indexPath);
+  if (!arrivals) {
+    const int error = errno;
+    kit::Dialogs().Alarm(kit::WA_WARNING);
+    Status(error == EWOULDBLOCK ? Format("Another program is storing mail beside %s - check skipped", indexPath.c_str())
+                                : Format("Cannot store mail beside %s (%s) - check skipped", indexPath.c_str(),
+                                         std::strerror(error)));
+  }
+  return arrivals;
 }
 
 int MailThread::Purge(std::int32_t count) {

@@ -15,6 +15,7 @@
 #include "kit/Thread.h"
 #include "kit/Window.h"
 #include "net/Pop3Client.h"
+#include "store/PendingArrivals.h"
 
 namespace work {
 
@@ -59,12 +60,17 @@ class MailThread {
   std::int32_t Countdown() const { return m_countdown; }
   std::int32_t BackgroundCount() const { return m_backgroundCount; }
 
+  // What a check returns when the inbox directory cannot be stored into (the status says why):
+  // nothing was fetched and nothing acknowledged.
+  static constexpr int kStoreUnavailable = -10;
+
   // One check, as the loop runs it when the countdown has run out.
   void Polling();
   // Fetches messages start..server count; the number fetched, or a negative stage code.
   int RetrievePop3(const std::string& host, const std::string& user, const std::string& password,
                    std::int32_t start, bool remove);
-  // Takes in the listed files of the mail path; the number of files taken in hand.
+  // Takes in the listed files of the mail path; the number of files taken in hand, or
+  // kStoreUnavailable.
   int ImportLocal(const NewFileList& files, bool remove);
   // Deletes server messages 1..count; the number deleted, or a negative stage code.
   int Purge(std::int32_t count);
@@ -78,6 +84,9 @@ class MailThread {
   void Progress(std::int32_t value);
   std::string IndexPath() const;
   kit::Clock& Clock() const;
+  // The pending-arrivals list of the inbox, for one check; null (with the status said) when it
+  // cannot be had.
+  std::unique_ptr<store::PendingArrivals> TakeArrivals(const std::string& indexPath);
 
   Windows m_windows;
   Options m_options;

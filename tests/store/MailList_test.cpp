@@ -216,6 +216,22 @@ TEST(RebuildMailList, KeepsMarksOfKnownFilesAndBacksUpFirst) {
   EXPECT_EQ(store::ReadMessageCtr(inbox.index), 3);
 }
 
+TEST(RebuildMailList, FilesAKilledCheckLeftUnindexedAreNotListedTwice) {
+  Inbox inbox({{"30E70001.RCV", "one"}});
+  inbox.dir.Write("mail/30E70002.RCV", Message("two, put here by hand"));
+  // Named by a check killed before their index lines were safe; fetched again since.
+  inbox.dir.Write("mail/30E70003.RCV", Message("three"));
+  inbox.dir.Write("mail/30E70004.RCV", Message("three"));
+  inbox.dir.Write("mail/ostr.pnd", "ostr.ndx\n30E70001.RCV\n30E70003.RCV\n");
+  auto list = store::LoadMailList(inbox.index);
+  ASSERT_EQ(store::RebuildMailList(*list, store::kRebuildReceived), 0);
+  EXPECT_EQ(inbox.dir.Read("mail/ostr.ndx"), LineFor("30E70001.RCV", "one") + "\r\n" +
+                                                 LineFor("30E70002.RCV", "two, put here by hand") + "\r\n" +
+                                                 LineFor("30E70004.RCV", "three") + "\r\n");
+  EXPECT_FALSE(inbox.dir.Exists("mail/30E70003.RCV"));
+  EXPECT_FALSE(inbox.dir.Exists("mail/ostr.pnd"));
+}
+
 TEST(RebuildMailList, TheOutboxIndexIsNoMessageOfItsOwn) {
   TempDir dir;
   dir.Write("mail/30E70004.OUT", Message("outgoing"));

@@ -4,7 +4,6 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "kit/Clock.h"
 #include "store/BackupFile.h"
 #include "store/MessageFileName.h"
 #include "store/TextLines.h"
@@ -18,44 +17,6 @@ using testing_support::TempDir;
 using testing_support::WorkingDirectory;
 
 namespace {
-
-TEST(UniqueMessageName, NamesFromTheClockAndRetriesHalfASecondLater) {
-  TempDir dir;
-  std::string prefix = dir.Path() + "/";
-  kit::VirtualClock clock(0x30E73210);
-  std::string name;
-  ASSERT_EQ(store::UniqueMessageName(name, prefix, "RCV", clock), 0);
-  EXPECT_EQ(name, prefix + "30E73210.RCV");
-
-  // An existing name is not bumped by one: the clock is read again half a second later.
-  dir.Write("30E73210.OUT", "x");
-  ASSERT_EQ(store::UniqueMessageName(name, prefix, "OUT", clock), 0);
-  // Half a second later it is still the same second; a second later the name is free.
-  EXPECT_EQ(clock.SleepCalls(), 2);
-  EXPECT_EQ(name, prefix + "30E73211.OUT");
-}
-
-TEST(UniqueMessageName, TwentyTakenNamesFallBackAndNeverOverwrite) {
-  TempDir dir;
-  std::string prefix = dir.Path() + "/";
-  kit::VirtualClock frozen(0x30E73210, kit::VirtualClock::SleepMode::AdvanceOnSleep);
-  // Every name the next 10 seconds could give is taken.
-  for (int s = 0; s <= 11; ++s) {
-    char n[32];
-    std::snprintf(n, sizeof n, "%08X.RCV", 0x30E73210 + s);
-    dir.Write(n, "x");
-  }
-  std::string name;
-  ASSERT_EQ(store::UniqueMessageName(name, prefix, "RCV", frozen), 0);
-  EXPECT_EQ(name, prefix + "UFILEERR.RCV");
-  EXPECT_EQ(frozen.SleepCalls(), 20);
-
-  dir.Write("UFILEERR.RCV", "earlier mail");
-  frozen.Set(0x30E73210);
-  EXPECT_EQ(store::UniqueMessageName(name, prefix, "RCV", frozen), -1);
-  EXPECT_TRUE(name.empty());
-  EXPECT_EQ(dir.Read("UFILEERR.RCV"), "earlier mail");
-}
 
 TEST(MessageFileName, ReceivedFilesAreToldByExtensionInAnyCase) {
   EXPECT_TRUE(store::IsReceivedMessageFile("mail/30E73210.RCV"));

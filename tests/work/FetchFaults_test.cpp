@@ -34,6 +34,7 @@ using testing_support::TempDir;
 using namespace std::chrono_literals;
 
 constexpr const char* kFiuRun = "/usr/bin/fiu-run";
+constexpr const char* kStrace = "/usr/bin/strace";
 
 std::vector<std::string> Messages() {
   const std::size_t sizes[] = {300, 5000, 70 * 1024, 900, 200 * 1024, 1500, 40 * 1024, 600, 12000, 3000};
@@ -186,6 +187,61 @@ TEST(FetchFaults, IndexLineThatCannotBeCutOffAgainNamesNoMissingFile) {
   for (int run = 0; run < 3; ++run)
     CheckUnderFaults(server, messages,
                      {"posix/io/sync/fsync,probability=0.3", "posix/io/rw/ftruncate,probability=0.5"});
+}
+
+// A check killed (SIGKILL, as by a crash) after naming message files and before their index lines
+// were safe leaves files no index names. The next check removes them, fetches those messages again
+// (they were neither deleted nor counted) and indexes each exactly once.
+TEST(FetchFaults, CheckKilledPartWayLeavesNothingUnindexedAfterTheNextOne) {
+  DovecotServer server;
+  if (::geteuid() != 0) SKIP_OR_FAIL("needs root (Dovecot switches to the mail user's id)");
+  if (::access(kStrace, X_OK) != 0) SKIP_OR_FAIL("strace is missing (scripts/install-deps installs it)");
+  if (!server.Start()) SKIP_OR_FAIL(server.Problem());
+  std::vector<std::string> messages;
+  for (int i = 0; i < 100; ++i) messages.push_back(SampleMessage(i + 1, 1000 + static_cast<std::size_t>(i) * 53));
+  struct Case {
+    const char* name;
+    std::vector<std::string> trace;  // what strace stops at, and where it kills
+    bool earlierGroupIndexed;        // whether a group before the one killed was safely indexed
+  } cases[] = {
+      {"while the first group is named", {"-e", "trace=linkat", "-e", "inject=linkat:signal=KILL:when=30"}, false},
+      // The group is named and its directory flushed; the index is about to be opened for its lines.
+      {"before the first index line",
+       {"-e", "trace=openat", "-P", "ostr.ndx", "-e", "inject=openat:signal=KILL:when=1"}, false},
+      // Groups are at most 64 messages, so at least one is indexed and counted by then.
+      {"while a later group is named", {"-e", "trace=linkat", "-e", "inject=linkat:signal=KILL:when=80"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.Fill(messages);
+    TempDir dir;
+    kit::MakePrivateDirectory(dir / "mail");
+    const std::vector<std::string> check{"pop3", std::to_string(server.Port()), DovecotServer::kUser,
+                                         DovecotServer::kPassword, dir / "mail", dir / "mail.cfg"};
+    std::vector<std::string> args{"-f", "-qq", "-o", "/dev/null"};
+    for (std::string a : c.trace) args.push_back(a == "ostr.ndx" ? dir / "mail/ostr.ndx" : a);
+    args.push_back(FETCH_ONCE_PATH);
+    args.insert(args.end(), check.begin(), check.end());
+    // The leak checker cannot run under a tracer.
+    ProgramRun(kStrace).Args(args).Env("ASAN_OPTIONS", "detect_leaks=0").TimeLimit(120s).Run();
+    const Store killed = ReadStore(dir / "mail");
+    ASSERT_EQ(!killed.indexed.empty(), c.earlierGroupIndexed) << "killed elsewhere than meant";
+    ASSERT_GT(killed.files.size(), killed.indexed.size()) << "the kill left no unindexed file to test with";
+
+    const ProgramOutcome again = ProgramRun(FETCH_ONCE_PATH)
+                                     .Args(check)
+                                     .Env("LSAN_OPTIONS", "suppressions=" OSTR_LSAN_SUPPRESSIONS)
+                                     .TimeLimit(120s)
+                                     .Run();
+    ASSERT_EQ(again.exitCode, 0) << again.errorText << again.outputText;
+    EXPECT_EQ(ExpectEachMessageKept(messages, LeftOnServer(server.Port()), dir / "mail"), 0) << again.outputText;
+    const Store store = ReadStore(dir / "mail");
+    EXPECT_EQ(store.indexed.size(), messages.size());
+    EXPECT_EQ(store.files.size(), messages.size());
+    for (const auto& message : messages)
+      EXPECT_EQ(std::count_if(store.files.begin(), store.files.end(), [&](const auto& f) { return f.second == message; }), 1);
+    EXPECT_FALSE(dir.Exists("mail/ostr.pnd"));
+  }
 }
 
 TEST(FetchFaults, FailedWritesDuringALocalImportNeverLoseADeliveredFile) {

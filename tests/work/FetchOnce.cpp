@@ -55,8 +55,7 @@ int main(int argc, char** argv) {
   if (pop3Mode && (port <= 0 || port > 65535)) return 2;
   const std::string store = argv[argc - 2];
 
-  // Message names are taken from the clock and wait for the next half second when one is taken;
-  // a virtual clock makes those waits and the retry pauses free.
+  // A virtual clock makes the retry pauses free (message names never wait, whatever the clock).
   kit::VirtualClock clock(1'700'000'000);
   kit::SetDefaultClock(&clock);
   QuietDialogs dialogs;

@@ -23,6 +23,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/StartupOptions.h"
 #include "shell/WindowMessages.h"
+#include "store/IndexLine.h"
 #include "store/MailEntry.h"
 #include "PostedMessages.h"
 #include "support/ProgramRun.h"
@@ -77,6 +78,20 @@ std::vector<S::Step> Join(std::initializer_list<std::vector<S::Step>> parts) {
   std::vector<S::Step> all;
   for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
+}
+
+// Ends a thread whose loop sleeps on `clock`, moving the clock on until the loop sees the stop.
+void StopLoop(std::unique_ptr<MailThread>& thread, kit::VirtualClock& clock) {
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&] {
+    thread.reset();
+    stopped = true;
+  });
+  while (!stopped) {
+    clock.Advance(200ms);
+    std::this_thread::sleep_for(1ms);
+  }
+  stopper.join();
 }
 
 class MailThreadTest : public ::testing::Test {
@@ -308,6 +323,51 @@ TEST_F(MailThreadTest, FullDiskLeavesEveryMessageOnTheServerOrStoredWhole) {
   EXPECT_EQ(whole, 1);
 }
 
+// A check killed after naming its files but before their index lines were safe left them on its
+// list; the next check removes those no index names before it stores anything, and the messages
+// (never acknowledged) arrive once.
+TEST_F(MailThreadTest, CheckAfterAKilledOneRemovesTheFilesItLeftUnindexed) {
+  // Named ahead of the clock (a burst, or a clock set back since).
+  std::string line, path = "6553F1FF.RCV";
+  store::BuildIndexLine(Mail(7), line, path);
+  m_dir.WriteAll({{"mail/6553F1FF.RCV", Mail(7)},
+                  {"mail/6553F200.RCV", Mail(1)},
+                  {"mail/6553F201.RCV", Mail(2)},
+                  {"mail/ostr.ndx", line + "\r\n"},
+                  {"mail/ostr.pnd", "ostr.ndx\n6553F1FF.RCV\n6553F200.RCV\n6553F201.RCV\n"}});
+  ScriptedServer server(Session(2, Join({Retr(1), Retr(2), Quit()})));
+  auto thread = MakeThread(server.Port());
+  thread->Polling();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(StoredMessages(), (std::vector<std::string>{Mail(1), Mail(2), Mail(7)}));
+  EXPECT_EQ(IndexLines(), 3);
+  EXPECT_FALSE(m_dir.Exists("mail/ostr.pnd"));
+  // The new files are named after the newest one left, in order, although the clock is behind.
+  EXPECT_EQ(m_dir.Read("mail/6553F200.RCV"), Mail(1));
+  EXPECT_EQ(m_dir.Read("mail/6553F201.RCV"), Mail(2));
+}
+
+// The window asks for the first check as soon as it has started the thread; the thread setting up
+// its loop must not count that request away, or the first check waits a whole interval.
+TEST_F(MailThreadTest, CheckAskedForAsTheThreadStartsIsMadeAtOnce) {
+  ScriptedServer server(Session(0, Quit()));
+  kit::VirtualClock clock(1'700'000'000, kit::VirtualClock::SleepMode::WaitForAdvance);
+  net::Pop3Options pop3;
+  pop3.timeout = 5s;
+  pop3.configuredPort = server.Port();
+  pop3.fallbackPorts.clear();
+  auto thread = std::make_unique<MailThread>(IndexPath(), MailThread::Windows{m_main.Ref(), m_inbox.Ref(), m_folders.Ref()},
+                                             MailThread::Options{&clock, pop3, {}, true});
+  thread->SetCountdown(-1);
+  for (int tick = 0; tick < 3 && server.Connections() == 0; ++tick) {
+    while (clock.Sleepers() == 0) std::this_thread::yield();
+    clock.Advance(200ms);
+  }
+  EXPECT_EQ(server.Connections(), 1);
+  StopLoop(thread, clock);
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+}
+
 TEST(FileNamePattern, MatchesWholeNamesInAnyLetterCase) {
   struct Case {
     const char* name;
@@ -447,17 +507,7 @@ TEST_F(LocalImportTest, LoopChecksAfterTheIntervalAndOnlyOnRequestWithoutAutoChe
   step(1);
   EXPECT_NE(Find(m_main.Take(), shell::UM_RETRYSEND), nullptr);
   EXPECT_EQ(s.sendFailed, 0);
-  // Let the loop see the stop request.
-  std::atomic<bool> stopped{false};
-  std::thread stopper([&] {
-    thread.reset();
-    stopped = true;
-  });
-  while (!stopped) {
-    clock.Advance(200ms);
-    std::this_thread::sleep_for(1ms);
-  }
-  stopper.join();
+  StopLoop(thread, clock);
 }
 
 // The real delivery agent, fed through a pipe that the test holds, delivering by a map that sends
