@@ -92,9 +92,9 @@ class MailThreadTest : public ::testing::Test {
     shell::SetField(s.indexFileName, "ostr.ndx");
     shell::SetField(s.localMailPath, m_dir / "drop");
     s.removeFromServer = 0;
-    s.sendFailed = 0;
     shell::automaticWork = true;
     shell::CurrentOptions().userProfileFile = m_dir / "mail.cfg";
+    shell::PublishSettings();
   }
 
   std::unique_ptr<MailThread> MakeThread(std::uint16_t port, MailThread::FilterStep filters = {}) {
@@ -175,6 +175,7 @@ TEST_F(MailThreadTest, FewerMessagesThanTheCounterExpectsAsksAboutTheCounter) {
 
 TEST_F(MailThreadTest, RemoveModeDeletesWhatItStoredAndWhatEarlierChecksRead) {
   shell::CurrentSettings().removeFromServer = 1;
+  shell::PublishSettings();
   SetCounter(5);
   ScriptedServer server(
       Session(7, Join({Retr(6), Retr(7), Dele(6), Dele(7), Dele(1), Dele(2), Dele(3), Dele(4), Dele(5), Quit()})));
@@ -207,6 +208,7 @@ TEST_F(MailThreadTest, MessageRefusedTwentyOneTimesIsSkippedAndTheCheckGoesOn) {
 
 TEST_F(MailThreadTest, MessageThatCannotBeIndexedStaysOnTheServerAndIsTriedAgain) {
   shell::CurrentSettings().removeFromServer = 1;
+  shell::PublishSettings();
   ScriptedServer server(Session(2, Join({Retr(1), Retr(2), Dele(2), Quit()})));
   int calls = 0;
   auto thread = MakeThread(server.Port(), [&](const std::string&, const std::string& record, const std::string&) {
@@ -248,6 +250,7 @@ TEST_F(MailThreadTest, WithoutAnInboxIndexACheckDoesNothing) {
   for (std::int16_t readVia : {1, 0}) {
     SCOPED_TRACE(readVia == 1 ? "POP3" : "local");
     shell::CurrentSettings().readVia = readVia;
+    shell::PublishSettings();
     ScriptedServer server(Session(1, Join({Retr(1), Quit()})));
     auto thread = MakeThread(server.Port());
     thread->SetIndexPath({});
@@ -267,6 +270,7 @@ TEST_F(MailThreadTest, FullDiskLeavesEveryMessageOnTheServerOrStoredWhole) {
   if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
   shell::CurrentSettings().removeFromServer = 1;
   shell::SetField(shell::CurrentSettings().userDirectory, disk.Path());
+  shell::PublishSettings();
   const std::string big = "Subject: big\r\n\r\n" + std::string(40 * 1024, 'x') + "\r\n";
   ScriptedServer server(Session(2, Join({{S::Expect("RETR 1"), S::Send("+OK\r\n" + big + ".\r\n")},
                                          {S::Expect("RETR 2"), S::Send("+OK\r\n" + big + ".\r\n")}, Dele(1), Quit()})));
@@ -321,6 +325,7 @@ class LocalImportTest : public MailThreadTest {
   void SetUp() override {
     MailThreadTest::SetUp();
     shell::CurrentSettings().readVia = 0;
+    shell::PublishSettings();
     kit::MakePrivateDirectory(m_dir / "drop");
   }
   void Drop(const std::string& name, const std::string& text, std::time_t modified) {
@@ -373,6 +378,7 @@ class ActingClock final : public kit::Clock {
 
 TEST_F(LocalImportTest, FileStillHeldByTheAgentIsTakenOnceItIsReleasedAndRemovedInRemoveMode) {
   shell::CurrentSettings().removeFromServer = 1;
+  shell::PublishSettings();
   shell::WriteSmtpDate(m_dir / "mail.cfg", work::EncodeStartDate(1'600'000'000LL * 100));
   Drop("held.rcv", Mail(1), 1'700'000'000);
   const int agent = ::open((m_dir / "drop/held.rcv").c_str(), O_RDONLY);
@@ -390,8 +396,9 @@ TEST_F(LocalImportTest, FileStillHeldByTheAgentIsTakenOnceItIsReleasedAndRemoved
 
 TEST_F(LocalImportTest, LoopChecksAfterTheIntervalAndOnlyOnRequestWithoutAutoCheck) {
   auto& s = shell::CurrentSettings();
-  s.checkInterval = 0;
+  s.checkInterval = 0;  // taken as one minute
   s.autoCheck = 0;
+  shell::PublishSettings();
   kit::VirtualClock clock(1'700'000'000, kit::VirtualClock::SleepMode::WaitForAdvance);
   auto thread = std::make_unique<MailThread>(IndexPath(), MailThread::Windows{m_main.Ref(), m_inbox.Ref(), m_folders.Ref()},
                                              MailThread::Options{&clock, std::nullopt, {}, true});
@@ -416,22 +423,20 @@ TEST_F(LocalImportTest, LoopChecksAfterTheIntervalAndOnlyOnRequestWithoutAutoChe
     for (const auto& m : posted) clockPosts += m.id == shell::UM_CLOCK;
     return n;
   };
-  step(2);
-  EXPECT_EQ(s.checkInterval, 1);  // corrected at the first turn
-  step(400);
+  step(402);
   EXPECT_EQ(checks(), 0);  // autoCheck off: the interval passes without a check
   thread->SetCountdown(-1);
   step(1);
   EXPECT_EQ(checks(), 1);
   s.autoCheck = 1;
+  shell::PublishSettings();
   step(300);
   EXPECT_EQ(checks(), 1);  // one minute later
   EXPECT_GE(clockPosts, 8);  // every 20 s of the 160 s so far
-  s.sendFailed = 1;
   thread->SetCountdown(-1);
   step(1);
+  // Each check time is when the window retries a failed send, if one waits.
   EXPECT_NE(Find(m_main.Take(), shell::UM_RETRYSEND), nullptr);
-  EXPECT_EQ(s.sendFailed, 0);
   // Let the loop see the stop request.
   std::atomic<bool> stopped{false};
   std::thread stopper([&] {
@@ -546,6 +551,7 @@ class AgentImportTest : public LocalImportTest {
 
 TEST_F(AgentImportTest, DeliveredMessagesAreImportedWholeInDeliveryOrderAndRemovedFromTheMailPath) {
   shell::CurrentSettings().removeFromServer = 1;
+  shell::PublishSettings();
   struct Delivery {
     std::string input, stored;
   } deliveries[] = {
@@ -575,6 +581,7 @@ bool StraceWorks() {
 
 TEST_F(AgentImportTest, MessageTheAgentIsStillWritingIsImportedWholeOnceItIsDone) {
   shell::CurrentSettings().removeFromServer = 1;
+  shell::PublishSettings();
   // Larger than the agent's write chunk, so that part of it is in its file while the rest waits.
   std::string input = "Subject: long\n\n", stored = "Subject: long\r\n\r\n";
   for (int i = 0; input.size() < 200 * 1024; ++i) {

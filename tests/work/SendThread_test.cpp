@@ -72,14 +72,11 @@ class SendThreadTest : public ::testing::Test {
     shell::SetField(s.smtpHost, "127.0.0.1");
     shell::SetField(s.fromAddress, "ann@home.test");
     s.deliverVia = 0;
-    s.sendFailed = 0;
+    shell::PublishSettings();
     shell::automaticWork = true;
     setenv("HOSTNAME", "client.test", 1);
   }
-  void TearDown() override {
-    kit::ObjectRegistry::Instance().Clear();
-    shell::CurrentSettings().sendFailed = 0;
-  }
+  void TearDown() override { kit::ObjectRegistry::Instance().Clear(); }
 
   std::unique_ptr<SendThread> MakeThread(std::uint16_t port) {
     SendThread::Options options;
@@ -204,7 +201,7 @@ TEST_F(SendThreadTest, UnreachableServerStopsThePassWithOneAlarmAndKeepsEveryEnt
   thread->Pass();
   thread->Pass();  // the next pass fails again without a second alarm
   EXPECT_EQ(thread->Queued(), 3u);
-  EXPECT_EQ(shell::CurrentSettings().sendFailed, 1);
+  EXPECT_TRUE(thread->RetryDue());
   EXPECT_EQ(m_dialogs.Alarms(), std::vector<kit::AlarmType>{kit::WA_ERROR});
   auto texts = Texts(m_main.Take(), shell::UM_SENDSTATUS);
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "SMTP service unavailable: 127.0.0.1"), 2);
@@ -223,7 +220,7 @@ TEST_F(SendThreadTest, RefusedTransactionFinishesTheEntryAndReportsANoSaveMessag
   thread->Pass();
   EXPECT_EQ(server.Finish(), std::vector<std::string>{});
   EXPECT_EQ(thread->Queued(), 0u);
-  EXPECT_EQ(shell::CurrentSettings().sendFailed, 0);
+  EXPECT_FALSE(thread->RetryDue());  // refused for good, not to be retried
   EXPECT_TRUE(m_dir.Exists("D.OUT"));
   auto main = m_main.Take();
   EXPECT_EQ(CountOf(main, shell::UM_NOSAVEFAILED), 1);
@@ -236,6 +233,7 @@ TEST_F(SendThreadTest, Pop3DeliveryFailureSetsTheFlagAndKeepsTheEntryQueued) {
   shell::SetField(shell::CurrentSettings().popHost, "127.0.0.1");
   shell::SetField(shell::CurrentSettings().popUserName, "ann");
   shell::SetField(shell::CurrentSettings().popPassword, "pw");
+  shell::PublishSettings();
   ScriptedServer server({S::Send("+OK ready\r\n"), S::Expect("USER ann"), S::Send("+OK\r\n"), S::Expect("PASS pw"),
                          S::Send("+OK in\r\n"), S::Expect("XTND XMIT"), S::Send("-ERR not here\r\n"),
                          S::Expect("QUIT"), S::Send("+OK bye\r\n")});
@@ -252,7 +250,7 @@ TEST_F(SendThreadTest, Pop3DeliveryFailureSetsTheFlagAndKeepsTheEntryQueued) {
   thread.Pass();
   EXPECT_EQ(server.Finish(), std::vector<std::string>{});
   EXPECT_EQ(thread.Queued(), 1u);
-  EXPECT_EQ(shell::CurrentSettings().sendFailed, 1);
+  EXPECT_TRUE(thread.RetryDue());
   EXPECT_EQ(m_dialogs.Alarms(), std::vector<kit::AlarmType>{kit::WA_ERROR});
 }
 

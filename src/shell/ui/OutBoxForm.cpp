@@ -35,7 +35,7 @@ void OutBoxForm::StopSending() {
 }
 
 void OutBoxForm::RetrySending() {
-  if (m_sender) m_sender->RunPass();
+  if (m_sender && m_sender->RetryDue()) m_sender->RunPass();
 }
 
 bool OutBoxForm::QueueForSending(const store::MailEntry& entry) {

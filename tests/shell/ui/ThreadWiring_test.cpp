@@ -165,7 +165,6 @@ class ThreadWiringTest : public ::testing::Test {
     settings.removeFromServer = 0;
     settings.autoCheck = 0;  // nothing is fetched unless a test asks
   }
-  void TearDown() override { CurrentSettings().sendFailed = 0; }
   void WriteProfile() { ASSERT_TRUE(SaveSettings(settings, dir / "mail.cfg")); }
   // Log-out from the menu, confirmed.
   void LogOut(ui::MailWin& window) {
@@ -391,6 +390,7 @@ TEST_F(ThreadWiringTest, ANewProfileOnceSavedIsWhereChecksStore) {
   SetField(record.popHost, "127.0.0.1");
   SetField(record.popUserName, "kim");
   SetField(record.popPassword, "kpw");
+  PublishSettings();
   window.OnCommand(CMD_CHECK_MAIL);
   ASSERT_TRUE(ProcessEventsUntil([&] { return window.Inbox()->RowCount() == 1; }, 10000));
   EXPECT_EQ(server.Finish(), std::vector<std::string>{});
@@ -404,6 +404,7 @@ TEST_F(ThreadWiringTest, ACheckUnderWayAtALogInKeepsToTheInboxItBeganWith) {
   std::filesystem::create_directories(dir / "joe");
   ScriptedServer server(NewMessages(2, 0));
   CurrentOptions().popPort = server.Port();
+  PublishSettings();
   ui::IndexForm inbox(nullptr, dir / "mail/ostr.ndx");
   inbox.LoadRows();
   // The log-in comes between the first message and the second.
@@ -442,6 +443,7 @@ TEST_F(ThreadWiringTest, WhileLoggedOutNothingWritesThePreviousUsersProfile) {
   ShowAndWait(window);
   LogOut(window);
   SetField(CurrentSettings().popHost, "127.0.0.1");  // a server a purge could reach
+  PublishSettings();
   const std::size_t boxes = dialogs.Boxes().size();
 
   for (int command : {CMD_SETTINGS_NETWORK, CMD_SETTINGS_PREFERENCES, CMD_SETTINGS_PRINTING, CMD_SETTINGS_PROMPTS,
@@ -489,6 +491,7 @@ TEST_F(ThreadWiringTest, ACheckWhileLoggedOutStoresNothingAndReachesNoServer) {
   for (std::int16_t readVia : {1, 0}) {
     SCOPED_TRACE(readVia == 1 ? "POP3" : "local");
     record.readVia = readVia;
+    PublishSettings();
     window.Status()->SetMailText("logged out");
     CheckAndWait(window);
     EXPECT_EQ(window.Status()->MailText().toStdString(), "logged out");
@@ -508,6 +511,7 @@ class BackgroundCountTest : public ThreadWiringTest {
   void Check(ui::MailWin& window, std::vector<S::Step> script) {
     ScriptedServer server(std::move(script));
     CurrentOptions().popPort = server.Port();
+    PublishSettings();
     CheckAndWait(window);
     EXPECT_EQ(server.Finish(), std::vector<std::string>{});
   }
