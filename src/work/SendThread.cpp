@@ -260,8 +260,11 @@ bool SendThread::ProcessEntry() {
       sent = SendViaSmtp(account, message);
     }
     if (sent && !entry->outboxEntry.empty()) {
-      // The outbox view marks its entry (found by name) sent, unless it is marked already or gone.
-      m_windows.outbox.Post(shell::UM_ENTRYSENT, shell::kEntrySentBySendThread, entry->keep ? 0 : 1, kit::MakePayload(entry->outboxEntry));
+      // The outbox view marks its entry sent, unless it is marked already or gone. The message is
+      // named by its path: after a log-in the view shows another outbox, which may hold an entry
+      // of the same name.
+      m_windows.outbox.Post(shell::UM_ENTRYSENT, shell::kEntrySentBySendThread, entry->keep ? 0 : 1,
+                            kit::MakePayload(entry->fileName));
     }
   }
   Finish(*entry, sent);

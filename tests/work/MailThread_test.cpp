@@ -18,6 +18,7 @@
 #include "kit/AtomicFile.h"
 #include "kit/Clock.h"
 #include "kit/Directory.h"
+#include "kit/MutexSemaphore.h"
 #include "net/Service.h"
 #include "shell/Session.h"
 #include "shell/SettingsStore.h"
@@ -263,6 +264,108 @@ TEST_F(MailThreadTest, WithoutAnInboxIndexACheckDoesNothing) {
     EXPECT_TRUE(kit::ListDirectory(m_dir / "mail").empty());
     EXPECT_TRUE(m_dir.Exists("drop/waiting.rcv"));
   }
+}
+
+// A log-in as joe, done as the window does it (the thread taken off ann's inbox, the logged-out
+// record published, then joe's, then the thread pointed at joe's inbox), while a check is under
+// way with a slow server or while one waits for the network.
+class ProfileSwitchCheckTest : public MailThreadTest {
+ protected:
+  void LogInAsJoe(MailThread& thread) {
+    thread.SetIndexPath({});
+    auto& s = shell::CurrentSettings();
+    s = shell::UserSettings::Defaults();
+    shell::PublishSettings();
+    s.readVia = 1;
+    shell::SetField(s.popHost, "127.0.0.1");
+    shell::SetField(s.popUserName, "joe");
+    shell::SetField(s.popPassword, "jpw");
+    shell::SetField(s.userDirectory, m_dir / "joe");
+    shell::CurrentOptions().userProfileFile = m_dir / "joe.cfg";
+    shell::PublishSettings();
+    thread.SetIndexPath(m_dir / "joe/ostr.ndx");
+  }
+  // One new message on the server of this user; with `slow`, the answer to STAT is late.
+  static std::vector<S::Step> OneNew(const std::string& user, const std::string& password, bool slow = false) {
+    std::vector<S::Step> steps{S::Send("+OK ready\r\n"), S::Expect("USER " + user), S::Send("+OK\r\n"),
+                               S::Expect("PASS " + password), S::Send("+OK in\r\n"), S::Expect("STAT")};
+    if (slow) steps.push_back(S::Hold());
+    return Join({steps, {S::Send("+OK 1 100\r\n"), S::Expect("UIDL"), S::Send("+OK\r\n1 uid1\r\n.\r\n")}, Retr(1), Quit()});
+  }
+  std::unique_ptr<MailThread> Thread() {
+    net::Pop3Options pop3;
+    pop3.timeout = 5s;
+    pop3.lookupService = [this](const std::string& name, const std::string&) {
+      return net::Service::Known(name, htons(m_port.load()));
+    };
+    pop3.fallbackPorts.clear();
+    MailThread::Options options;
+    options.clock = &m_clock;
+    options.pop3 = pop3;
+    options.startThread = false;
+    return std::make_unique<MailThread>(IndexPath(), MailThread::Windows{m_main.Ref(), m_inbox.Ref(), m_folders.Ref()},
+                                        options);
+  }
+  void Check(MailThread& thread) {
+    thread.SetCountdown(-1);
+    thread.Polling();
+  }
+  // Lines of an index, 0 when it is missing.
+  int LinesOf(const std::string& index) const {
+    if (!m_dir.Exists(index)) return 0;
+    const std::string text = m_dir.Read(index);
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  }
+  std::atomic<std::uint16_t> m_port{0};
+};
+
+TEST_F(ProfileSwitchCheckTest, ACheckUnderWayAtALogInKeepsToTheFirstUserAndTheNextIsTheNewUsers) {
+  kit::MakePrivateDirectory(m_dir / "joe");
+  ScriptedServer slow(OneNew("ann", "pw", true));
+  m_port = slow.Port();
+  auto thread = Thread();
+  std::thread check([&] { Check(*thread); });
+  ASSERT_TRUE(slow.WaitUntilHeld());
+  LogInAsJoe(*thread);
+  slow.Resume();
+  check.join();
+  EXPECT_EQ(slow.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(LinesOf("mail/ostr.ndx"), 1);  // ann's message, in ann's inbox, counted in ann's profile
+  EXPECT_EQ(Counter(), 1);
+  EXPECT_EQ(LinesOf("joe/ostr.ndx"), 0);
+  EXPECT_FALSE(m_dir.Exists("joe.cfg"));
+
+  ScriptedServer next(OneNew("joe", "jpw"));
+  m_port = next.Port();
+  Check(*thread);
+  EXPECT_EQ(next.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(LinesOf("joe/ostr.ndx"), 1);
+  EXPECT_EQ(shell::ReadPopCounter(m_dir / "joe.cfg"), 1);
+  EXPECT_EQ(LinesOf("mail/ostr.ndx"), 1);
+  EXPECT_EQ(Counter(), 1);
+}
+
+// A check that waited for the network (a slow send held it) begins once it has it: at a log-in in
+// between it is the new user's throughout, never the old user's profile with the new user's log-in.
+TEST_F(ProfileSwitchCheckTest, ACheckWaitingForTheNetworkAtALogInIsTheNewUsersThroughout) {
+  kit::MakePrivateDirectory(m_dir / "joe");
+  ScriptedServer server(OneNew("joe", "jpw"));
+  m_port = server.Port();
+  auto thread = Thread();
+  std::thread check;
+  {
+    SemaphoreHold send(thread->NetworkLock());
+    check = std::thread([&] { Check(*thread); });
+    for (int i = 0; i < 5000 && thread->NetworkLock().Waiting() == 0; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(thread->NetworkLock().Waiting(), 1);
+    LogInAsJoe(*thread);
+  }
+  check.join();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(LinesOf("joe/ostr.ndx"), 1);
+  EXPECT_EQ(shell::ReadPopCounter(m_dir / "joe.cfg"), 1);
+  EXPECT_EQ(LinesOf("mail/ostr.ndx"), 0);
+  EXPECT_FALSE(m_dir.Exists("mail.cfg"));
 }
 
 TEST_F(MailThreadTest, FullDiskLeavesEveryMessageOnTheServerOrStoredWhole) {
