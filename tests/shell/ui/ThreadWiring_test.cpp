@@ -431,7 +431,8 @@ TEST_F(ThreadWiringTest, AtALogInTheSendUnderWayStaysTheFirstUsersAndWhatFollows
   window.Outbox()->StartSending(window.Inbox()->Retrieval()->NetworkLock(), window.Ref(), options);
   dialogs.Answer(kit::MBID_YES);  // "Unsent Mail Exists": ann's message is queued
   ShowAndWait(window);
-  ASSERT_TRUE(annsSend.WaitUntilHeld());
+  // The queueing is a posted message of its own: events go on being handled while the send starts.
+  ASSERT_TRUE(ProcessEventsUntil([&] { return annsSend.WaitUntilHeld(1ms); }, 10000));
 
   window.OnCommand(CMD_CHECK_MAIL);
   bMutexSemaphore& network = window.Inbox()->Retrieval()->NetworkLock();
