@@ -3,12 +3,12 @@ JOBS ?= $(shell nproc)
 TEST_DIR := build/test
 BENCH_DIR := build/bench
 RUN_DIR := build/run
+TSAN_DIR := build/tsan
+RELEASE_DIR := build/release
 # The program keeps everything below its working directory: a private data directory per user.
 DATA_DIR ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/ostrail
 
-RELEASE_DIR := build/release
-
-.PHONY: test deps bench run clean release
+.PHONY: test deps bench run tsan clean release
 
 deps:
 	@scripts/install-deps
@@ -34,6 +34,19 @@ bench:
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSTR_TESTS=OFF -DOSTR_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+
+# The tests of the background threads, once, under ThreadSanitizer: a build of their own (ASan and
+# TSan do not mix). Not part of `make test`: the build alone takes minutes. The fault-injection
+# fetches are left out: they run a program under fiu-run's preload, which a TSan runtime does not
+# survive, and they test I/O failures, not threads.
+TSAN_ENV := TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1" QT_QPA_PLATFORM=offscreen
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOSTR_TSAN=ON
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target kit_tests shell_tests work_tests shell_ui_tests
+	cd $(TSAN_DIR)/tests/kit && $(TSAN_ENV) ./kit_tests
+	cd $(TSAN_DIR)/tests/shell && $(TSAN_ENV) ./shell_tests
+	cd $(TSAN_DIR)/tests/work && $(TSAN_ENV) ./work_tests --gtest_filter='-FetchFaults.*'
+	cd $(TSAN_DIR)/tests/shell/ui && $(TSAN_ENV) ./shell_ui_tests --gtest_filter='ThreadWiringTest.*:BackgroundCountTest.*'
 
 clean:
 	rm -rf build

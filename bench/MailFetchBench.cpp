@@ -75,6 +75,7 @@ void FetchIntoStore(benchmark::State& state) {
   shell::SetField(s.popUserName, DovecotServer::kUser);
   shell::SetField(s.popPassword, DovecotServer::kPassword);
   shell::CurrentOptions().userProfileFile = dir / "mail.cfg";
+  shell::PublishSettings();
   net::Pop3Options pop3;
   pop3.configuredPort = Server()->Port();
   pop3.fallbackPorts.clear();

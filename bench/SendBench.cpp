@@ -54,6 +54,7 @@ void SendOutbox(benchmark::State& state) {
   s.deliverVia = 0;
   shell::SetField(s.smtpHost, "127.0.0.1");
   shell::SetField(s.fromAddress, "ann@home.test");
+  shell::PublishSettings();
   setenv("HOSTNAME", "client.test", 1);
   net::ClientOptions smtp;
   const std::uint16_t port = sink->Port();

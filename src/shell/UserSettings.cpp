@@ -80,7 +80,6 @@ UserSettings UserSettings::Defaults(std::time_t now) {
   s.majorTabsShown = 0;
   s.newMailSound = "newmail1.wav";
   s.secondSound = "newmail1.wav";
-  s.sendFailed = 0;
   return s;
 }
 

@@ -161,7 +161,6 @@ struct UserSettings : PersistedSettings {
   std::int16_t majorTabsShown;
   std::string newMailSound;
   std::string secondSound;
-  std::int32_t sendFailed;
 
   // A record with every default; `profileCreated` is the day of `now`.
   static UserSettings Defaults(std::time_t now = std::time(nullptr));

@@ -38,7 +38,8 @@ enum WindowMessage : int {
 
 // Registry names of the long-lived shared objects.
 // UM_ENTRYSENT's first parameter when the send thread reports a message it sent (the outbox view
-// then marks the named entry sent); 0 when a view only asks for a row to be redrawn and saved.
+// then marks the entry of that message file sent; the payload is the file's full path); 0 when a
+// view only asks for the row of the named entry to be redrawn and saved.
 inline constexpr int kEntrySentBySendThread = 1;
 
 inline constexpr const char* kAddressBookObject = "AddressBook";

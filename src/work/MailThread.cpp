@@ -87,13 +87,16 @@ bool RemoveUnindexedFile(const std::string& path, const std::string& indexPath, 
   return ::unlink(path.c_str()) == 0;
 }
 
+// A stored interval of 0 is taken as one minute.
+std::int32_t CheckIntervalMinutes() { return std::max<std::int32_t>(shell::PublishedSettings().settings.checkInterval, 1); }
+
 }  // namespace
 
 MailThread::MailThread(std::string indexPath, Windows windows, Options options)
     : m_windows(std::move(windows)), m_options(std::move(options)), m_indexPath(std::move(indexPath)) {
   // Set before the thread runs: a check asked for as soon as the thread exists (the window's first
   // check at start-up) must not be counted away by the loop starting up, or it waits an interval.
-  m_countdown = shell::CurrentSettings().checkInterval * 60000;
+  m_countdown = CheckIntervalMinutes() * 60000;
   if (m_options.startThread)
     m_thread = std::make_unique<bThread>("MailThread", [this] {
       TraceLine("MT::Start\n");
@@ -107,6 +110,11 @@ MailThread::~MailThread() {
 }
 
 kit::Clock& MailThread::Clock() const { return m_options.clock ? *m_options.clock : kit::DefaultClock(); }
+
+void MailThread::SetPurgeCount(std::int32_t count) {
+  std::lock_guard lock(m_pathLock);
+  m_purgeCount = count;
+}
 
 void MailThread::SetIndexPath(std::string path) {
   std::lock_guard lock(m_pathLock);
@@ -122,24 +130,27 @@ void MailThread::Status(std::string text) { PostStatus(m_windows.main, shell::UM
 
 void MailThread::Progress(std::int32_t value) { m_windows.main.Post(shell::UM_MAILPROGRESS, value); }
 
+MailThread::Conversation MailThread::TakeConversation() const {
+  // Under the path lock, so that the path and the settings are as they were at one moment (the
+  // window changes each of them alone, in the order SetIndexPath describes).
+  std::lock_guard lock(m_pathLock);
+  return Conversation{m_indexPath, shell::PublishedSettings()};
+}
+
 void MailThread::Exec() {
-  auto& settings = shell::CurrentSettings();
+  auto interval = [] { return CheckIntervalMinutes(); };
   TraceLine("MT::Exec\n");
   int clockCounter = 0;
   while (!m_stop) {
-    if (const std::int32_t purge = m_purgeCount; purge > 0) {
-      Purge(purge);
-      m_purgeCount = 0;
+    if (m_purgeCount > 0) {
+      Purge();
       m_countdown = 0;
     }
     if (m_countdown <= 0) {
-      if (settings.autoCheck || m_countdown == -1) Polling();
-      if (settings.sendFailed) {
-        settings.sendFailed = 0;
-        m_windows.main.Post(shell::UM_RETRYSEND);
-      }
-      if (settings.checkInterval == 0) settings.checkInterval = 1;
-      m_countdown = settings.checkInterval * 60000;
+      if (shell::PublishedSettings().settings.autoCheck || m_countdown == -1) Polling();
+      // The window retries a failed send at each check time, if one waits.
+      m_windows.main.Post(shell::UM_RETRYSEND);
+      m_countdown = interval() * 60000;
       clockCounter = 0;
     }
     if (clockCounter > 0) {
@@ -161,86 +172,95 @@ void MailThread::Polling() {
   TraceLine("MT::Polling!\n");
   // Logged out: no inbox to store into, and the profile file still named is the previous user's.
   if (IndexPath().empty()) return;
-  auto& settings = shell::CurrentSettings();
-  const bool remove = settings.removeFromServer == 1;
   const std::int32_t countdown = m_countdown;
   if (countdown > 0 || (!shell::automaticWork && countdown != -1)) return;
-  const std::string profile = shell::CurrentOptions().userProfileFile;
 
-  int result = 0;
-  if (settings.readVia == 1) {
-    const std::string host = shell::FieldText(settings.popHost);
-    {
-      SemaphoreHold network(m_networkLock);
-      Status("Checking for new mail ...");
-      m_nextIndex = shell::ReadPopCounter(profile) + 1;
-      result = RetrievePop3(host, shell::FieldText(settings.popUserName), shell::EffectivePopPassword(settings),
-                            m_nextIndex, remove);
-    }
-    if (result >= 0) {
-      if (remove) {
-        shell::WritePopCounter(profile, 0);
-        m_nextIndex = 1;
-      } else if (m_serverCount + 1 < m_nextIndex) {
-        m_windows.main.Post(shell::UM_COUNTMISMATCH, m_serverCount, m_nextIndex);
-        return;
-      }
-    } else if (result != kStoreUnavailable) {
-      if (remove) shell::WritePopCounter(profile, 0);
-      Status(net::Pop3Client::StageErrorText(result, host));
-    }
-  } else {
-    auto stamp = shell::ReadSmtpDate(profile);
-    std::optional<Centiseconds> start = stamp ? DecodeStartDate(*stamp) : std::nullopt;
-    TraceLine("INI start date: %s\n", start ? StartDateText(*start).c_str() : "(none)");
-    if (!start) {
-      start = static_cast<Centiseconds>(Clock().Now()) * 100;
-      shell::WriteSmtpDate(profile, EncodeStartDate(*start));
-      TraceLine("RESET start date: %s\n", StartDateText(*start).c_str());
-    }
-    NewFileList files(shell::FieldText(settings.localMailPath), "*", *start);
-    files.RemoveMatching("*.ndx");
-    {
-      // The inbox index is rebuilt only under this lock; an import must not append in the middle.
-      SemaphoreHold network(m_networkLock);
-      result = ImportLocal(files, remove);
-    }
-    if (result > 0 && !remove && m_importedThrough > *start) {
-      shell::WriteSmtpDate(profile, EncodeStartDate(m_importedThrough));
-      TraceLine("New start date: %s\n", StartDateText(m_importedThrough).c_str());
-    }
+  std::optional<int> result;
+  bool backgroundBeep = false;
+  {
+    // The check begins once the network is ours (a send or a purge may have held it for long), and
+    // works from the inbox and settings current then to its end; a log-in or log-out while it
+    // waited is seen here.
+    SemaphoreHold network(m_networkLock);
+    const Conversation conversation = TakeConversation();
+    if (conversation.indexPath.empty()) return;
+    backgroundBeep = conversation.Settings().backgroundBeep != 0;
+    result = conversation.Settings().readVia == 1 ? CheckPop3(conversation) : CheckLocal(conversation);
   }
+  if (!result) return;
 
-  if (result >= 0 && m_windows.main.Alive()) {
-    const std::string count = result == 0   ? std::string("No new messages")
-                              : result == 1 ? std::string("1 new message")
-                                            : Format("%d new messages", result);
+  if (*result >= 0 && m_windows.main.Alive()) {
+    const std::string count = *result == 0   ? std::string("No new messages")
+                              : *result == 1 ? std::string("1 new message")
+                                             : Format("%d new messages", *result);
     const std::time_t now = Clock().Now();
     std::tm tm{};
     localtime_r(&now, &tm);
     Status(Format("Mail checked at %s (%s)", store::FormatTime(store::LocalTimeFormat(), tm).c_str(), count.c_str()));
   }
-  if (result > 0) {
-    if (m_backgroundCount != -1) m_backgroundCount += result;
+  if (*result > 0) {
+    if (m_backgroundCount != -1) m_backgroundCount += *result;
     kit::Dialogs().Alarm(kit::WA_NOTE);
-  } else if (m_backgroundCount > 0 && settings.backgroundBeep) {
+  } else if (m_backgroundCount > 0 && backgroundBeep) {
     kit::Dialogs().Alarm(kit::WA_NOTE);
   }
   if (m_backgroundCount > 0) m_windows.main.Post(shell::UM_NEWMAILCOUNT, m_backgroundCount);
+}
+
+std::optional<int> MailThread::CheckPop3(const Conversation& conversation) {
+  const std::string& profile = conversation.published.profileFile;
+  const bool remove = conversation.Settings().removeFromServer == 1;
+  Status("Checking for new mail ...");
+  m_nextIndex = shell::ReadPopCounter(profile) + 1;
+  const int result = RetrievePop3(conversation, m_nextIndex, remove);
+  if (result >= 0) {
+    if (remove) {
+      shell::WritePopCounter(profile, 0);
+      m_nextIndex = 1;
+    } else if (m_serverCount + 1 < m_nextIndex) {
+      m_windows.main.Post(shell::UM_COUNTMISMATCH, m_serverCount, m_nextIndex);
+      return std::nullopt;
+    }
+  } else if (result != kStoreUnavailable) {
+    if (remove) shell::WritePopCounter(profile, 0);
+    Status(net::Pop3Client::StageErrorText(result, shell::FieldText(conversation.Settings().popHost)));
+  }
+  return result;
+}
+
+int MailThread::CheckLocal(const Conversation& conversation) {
+  const std::string& profile = conversation.published.profileFile;
+  const bool remove = conversation.Settings().removeFromServer == 1;
+  auto stamp = shell::ReadSmtpDate(profile);
+  std::optional<Centiseconds> start = stamp ? DecodeStartDate(*stamp) : std::nullopt;
+  TraceLine("INI start date: %s\n", start ? StartDateText(*start).c_str() : "(none)");
+  if (!start) {
+    start = static_cast<Centiseconds>(Clock().Now()) * 100;
+    shell::WriteSmtpDate(profile, EncodeStartDate(*start));
+    TraceLine("RESET start date: %s\n", StartDateText(*start).c_str());
+  }
+  NewFileList files(shell::FieldText(conversation.Settings().localMailPath), "*", *start);
+  files.RemoveMatching("*.ndx");
+  // The inbox index is rebuilt only under the network lock; an import must not append in the middle.
+  const int result = ImportLocal(conversation, files, remove);
+  if (result > 0 && !remove && m_importedThrough > *start) {
+    shell::WriteSmtpDate(profile, EncodeStartDate(m_importedThrough));
+    TraceLine("New start date: %s\n", StartDateText(m_importedThrough).c_str());
+  }
+  return result;
 }
 
 int MailThread::AppendToInbox(const std::string& indexPath, const std::string& record) {
   return store::AppendLineDurably(indexPath, record) == 0 ? 1 : -1;
 }
 
-int MailThread::RetrievePop3(const std::string& host, const std::string& user, const std::string& password,
-                             std::int32_t start, bool remove) {
-  const std::string profile = shell::CurrentOptions().userProfileFile;
-  const std::string indexPath = IndexPath();
+int MailThread::RetrievePop3(const Conversation& conversation, std::int32_t start, bool remove) {
+  const std::string& profile = conversation.published.profileFile;
+  const std::string& indexPath = conversation.indexPath;
   // What a check killed part-way left goes first: at the first check after a restart.
   store::RemoveInterruptedArrivals(indexPath);
   int code = 0;
-  auto client = OpenPop3(host, user, password, m_options.pop3, m_options.clock, code);
+  auto client = OpenPop3(conversation.published, m_options.pop3, m_options.clock, code);
   if (code != 0) return code;
   m_client = client.get();
   client->SetProgress([this](std::int32_t value) {
@@ -399,11 +419,10 @@ int MailThread::RetrievePop3(const std::string& host, const std::string& user, c
   return static_cast<std::int16_t>(fetched);
 }
 
-int MailThread::ImportLocal(const NewFileList& files, bool remove) {
-  auto& settings = shell::CurrentSettings();
-  std::string mailPath = shell::FieldText(settings.localMailPath);
+int MailThread::ImportLocal(const Conversation& conversation, const NewFileList& files, bool remove) {
+  std::string mailPath = shell::FieldText(conversation.Settings().localMailPath);
   while (mailPath.size() > 1 && mailPath.back() == '/') mailPath.pop_back();
-  const std::string inboxIndex = IndexPath();  // where the window pointed the thread, as for POP3
+  const std::string& inboxIndex = conversation.indexPath;  // where the window pointed the thread, as for POP3
   const int total = static_cast<int>(files.Count());
   m_importedThrough = 0;
   store::RemoveInterruptedArrivals(inboxIndex);
@@ -479,12 +498,20 @@ std::unique_ptr<store::PendingArrivals> MailThread::TakeArrivals(const std::stri
   return arrivals;
 }
 
-int MailThread::Purge(std::int32_t count) {
+int MailThread::Purge() {
   SemaphoreHold network(m_networkLock);
-  auto& settings = shell::CurrentSettings();
+  // The request is taken with the path and the settings: a log-out takes back a request before it
+  // empties the path, so a purge asked for by one user never reaches another's server.
+  Conversation conversation;
+  std::int32_t count = 0;
+  {
+    std::lock_guard lock(m_pathLock);
+    conversation = Conversation{m_indexPath, shell::PublishedSettings()};
+    count = m_purgeCount.exchange(0);
+  }
+  if (count <= 0 || conversation.indexPath.empty()) return 0;
   int code = 0;
-  auto client = OpenPop3(shell::FieldText(settings.popHost), shell::FieldText(settings.popUserName),
-                         shell::EffectivePopPassword(settings), m_options.pop3, m_options.clock, code);
+  auto client = OpenPop3(conversation.published, m_options.pop3, m_options.clock, code);
   if (code == 0)
     for (std::int32_t i = 1; i <= count; ++i) {
       Status(Format("Purging message #%d of %d ...", i, count));
@@ -493,7 +520,7 @@ int MailThread::Purge(std::int32_t count) {
   if (client->Connected()) client->Quit();
   if (code != 0) return code;
   m_nextIndex = 1;
-  shell::WritePopCounter(shell::CurrentOptions().userProfileFile, 0);
+  shell::WritePopCounter(conversation.published.profileFile, 0);
   return count;
 }
 

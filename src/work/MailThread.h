@@ -15,6 +15,7 @@
 #include "kit/Thread.h"
 #include "kit/Window.h"
 #include "net/Pop3Client.h"
+#include "shell/Session.h"
 #include "store/PendingArrivals.h"
 
 namespace work {
@@ -46,12 +47,16 @@ class MailThread {
   MailThread& operator=(const MailThread&) = delete;
 
   // Set by the main window; read by the thread at every tick. An empty index path (nobody logged
-  // in) makes every check do nothing.
+  // in) makes every check do nothing. A check takes the path together with the published settings,
+  // so the window publishes a profile's settings before it points the thread at that profile's
+  // inbox, and empties the path before it publishes another's: a check never pairs one user's
+  // inbox with another's server.
   void SetIndexPath(std::string path);
   void SetNextIndex(std::int32_t count) { m_nextIndex = count + 1; }
   void SetBackgroundCount(std::int32_t value) { m_backgroundCount = value; }
   void SetCountdown(std::int32_t milliseconds) { m_countdown = milliseconds; }
-  void SetPurgeCount(std::int32_t count) { m_purgeCount = count; }
+  // Asks for a purge of server messages 1..count; 0 takes back a request not yet begun.
+  void SetPurgeCount(std::int32_t count);
 
   bMutexSemaphore& NetworkLock() { return m_networkLock; }
 
@@ -66,19 +71,33 @@ class MailThread {
 
   // One check, as the loop runs it when the countdown has run out.
   void Polling();
-  // Fetches messages start..server count; the number fetched, or a negative stage code.
-  int RetrievePop3(const std::string& host, const std::string& user, const std::string& password,
-                   std::int32_t start, bool remove);
-  // Takes in the listed files of the mail path; the number of files taken in hand, or
-  // kStoreUnavailable.
-  int ImportLocal(const NewFileList& files, bool remove);
-  // Deletes server messages 1..count; the number deleted, or a negative stage code.
-  int Purge(std::int32_t count);
+  // The purge asked for, if any: deletes server messages 1..count; the number deleted, or a
+  // negative stage code.
+  int Purge();
 
   // The default filter step: appends the index line to the inbox index, durably.
   static int AppendToInbox(const std::string& indexPath, const std::string& record);
 
  private:
+  // What one check or purge works from, taken together when it begins: the inbox the window pointed
+  // the thread at and the settings published with it.
+  struct Conversation {
+    std::string indexPath;
+    shell::SettingsSnapshot published;
+    const shell::UserSettings& Settings() const { return published.settings; }
+  };
+  Conversation TakeConversation() const;
+  // The POP3 part of a check, under the network lock: the number fetched or a negative stage code;
+  // nothing when the counters disagree (the window is asked to decide, and the check ends there).
+  std::optional<int> CheckPop3(const Conversation& conversation);
+  // The local part of a check, under the network lock: the number of files taken in hand.
+  int CheckLocal(const Conversation& conversation);
+  // Fetches messages start..server count; the number fetched, a negative stage code, or
+  // kStoreUnavailable.
+  int RetrievePop3(const Conversation& conversation, std::int32_t start, bool remove);
+  // Takes in the listed files of the mail path; the number of files taken in hand, or
+  // kStoreUnavailable.
+  int ImportLocal(const Conversation& conversation, const NewFileList& files, bool remove);
   void Exec();
   void Status(std::string text);
   void Progress(std::int32_t value);
@@ -92,7 +111,9 @@ class MailThread {
   Options m_options;
   bMutexSemaphore m_networkLock;
 
-  mutable std::mutex m_pathLock;  // the index path is replaced by the window thread after a log-in
+  // The index path is replaced by the window thread at a log-in or log-out; the purge request is
+  // taken back at a log-out.
+  mutable std::mutex m_pathLock;
   std::string m_indexPath;
   std::atomic<std::int32_t> m_purgeCount{0};
   std::atomic<std::int32_t> m_nextIndex{-1};

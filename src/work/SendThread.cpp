@@ -83,7 +83,7 @@ void SendThread::Pass() {
   Status("Sending ...");
   while (m_queue.First() && !m_stop) {
     if (!ProcessEntry()) break;
-    if (shell::CurrentSettings().sendFailed) break;
+    if (m_failed) break;
   }
 }
 
@@ -122,13 +122,11 @@ bool SendThread::SendEachPiece(Client& client, const std::string& text) {
   return true;
 }
 
-bool SendThread::SendViaPop3(const store::MailMessage& message) {
-  auto& settings = shell::CurrentSettings();
-  const std::string host = shell::FieldText(settings.popHost);
+bool SendThread::SendViaPop3(const shell::SettingsSnapshot& account, const store::MailMessage& message) {
+  const std::string host = shell::FieldText(account.settings.popHost);
   Status(Format("Connecting to %s (%s) ...", host.c_str(), "POP Server"));
   int code = 0;
-  auto client = OpenPop3(host, shell::FieldText(settings.popUserName), shell::EffectivePopPassword(settings),
-                         m_options.pop3, m_options.clock, code);
+  auto client = OpenPop3(account, m_options.pop3, m_options.clock, code);
   if (code == 0 && !client->XtndXmit({}, net::Pop3Client::XmitEnd::Open)) {
     code = net::Pop3Client::kXmitRefused;
   } else if (code == 0) {
@@ -148,7 +146,7 @@ bool SendThread::SendViaPop3(const store::MailMessage& message) {
   }
   Progress(-1);
   if (code != 0) {
-    settings.sendFailed = 1;
+    m_failed = true;
     std::string text = net::Pop3Client::StageErrorText(code, host);
     Status(text.empty() ? kUnsuccessful : text);
     kit::Dialogs().Alarm(kit::WA_ERROR);
@@ -158,9 +156,8 @@ bool SendThread::SendViaPop3(const store::MailMessage& message) {
   return true;
 }
 
-bool SendThread::SendViaSmtp(store::MailMessage& message) {
-  auto& settings = shell::CurrentSettings();
-  const std::string host = shell::FieldText(settings.smtpHost);
+bool SendThread::SendViaSmtp(const shell::SettingsSnapshot& account, store::MailMessage& message) {
+  const std::string host = shell::FieldText(account.settings.smtpHost);
   Status(Format("Connecting to %s (%s) ...", host.c_str(), "SMTP Host"));
   std::string helo = shell::HostEnvironment::Read().hostName.value_or("");
   if (helo.empty()) helo = host;
@@ -171,13 +168,13 @@ bool SendThread::SendViaSmtp(store::MailMessage& message) {
     Progress(-1);
     Status(Format("SMTP service unavailable: %s", host.c_str()));
     if (!m_unavailableReported.exchange(1)) kit::Dialogs().Alarm(kit::WA_ERROR);
-    settings.sendFailed = 1;
+    m_failed = true;
     return false;
   }
   m_unavailableReported = 0;
 
   const std::string bcc = store::TakeBccField(message);
-  const std::string from = shell::FieldText(settings.fromAddress);
+  const std::string from = shell::FieldText(account.settings.fromAddress);
   auto rcpt = [&client](const std::string& recipient) { client.RcptTo(recipient); };
   auto progress = [this](const std::string& text) { Status(text); };
 
@@ -228,11 +225,12 @@ bool SendThread::ProcessEntry() {
   if (!shell::automaticWork) return false;
   SendQueueEntry* entry = m_queue.First();
   if (!entry) return false;
-  if (entry->fileName.empty() || entry->generation != m_generation) {
-    // Nothing to send, or withdrawn: dropped (only this thread removes the head of its queue).
+  auto drop = [this, entry] {
+    // Only this thread removes the head of its queue.
     m_queue.RemoveIf([entry](const SendQueueEntry& e) { return &e == entry; });
     return true;
-  }
+  };
+  if (entry->fileName.empty() || entry->generation != m_generation) return drop();  // nothing to send, or withdrawn
 
   auto& registry = kit::ObjectRegistry::Instance();
   if (auto* book = registry.GetObject<addressing::AddressBook>(addressing::kAddressBookObject))
@@ -241,22 +239,32 @@ bool SendThread::ProcessEntry() {
     groups->ClearExpansionMarks();
 
   store::MailMessage message = store::MailMessage::FromFile(entry->fileName);
-  Progress(0);
   bool sent = false;
   {
     SemaphoreHold network(m_networkLock);
+    // The conversation begins once the network is ours (a slow check may have held it for long):
+    // its settings are taken now and kept to the end. A log-out while this waited has withdrawn the
+    // entry, and it withdraws before it publishes the next user's settings: a message is sent with
+    // the settings of the user who queued it, or not at all.
+    const shell::SettingsSnapshot account = shell::PublishedSettings();
+    if (entry->generation != m_generation) return drop();
+    m_failed = false;
+    Progress(0);
     if (message.header.empty() && message.body.empty()) {
       // The file is gone or unreadable: an empty message is never sent in its place.
       Status(kUnsuccessful);
       kit::Dialogs().Alarm(kit::WA_ERROR);
-    } else if (shell::CurrentSettings().deliverVia == 1) {
-      sent = SendViaPop3(message);
+    } else if (account.settings.deliverVia == 1) {
+      sent = SendViaPop3(account, message);
     } else {
-      sent = SendViaSmtp(message);
+      sent = SendViaSmtp(account, message);
     }
     if (sent && !entry->outboxEntry.empty()) {
-      // The outbox view marks its entry (found by name) sent, unless it is marked already or gone.
-      m_windows.outbox.Post(shell::UM_ENTRYSENT, shell::kEntrySentBySendThread, entry->keep ? 0 : 1, kit::MakePayload(entry->outboxEntry));
+      // The outbox view marks its entry sent, unless it is marked already or gone. The message is
+      // named by its path: after a log-in the view shows another outbox, which may hold an entry
+      // of the same name.
+      m_windows.outbox.Post(shell::UM_ENTRYSENT, shell::kEntrySentBySendThread, entry->keep ? 0 : 1,
+                            kit::MakePayload(entry->fileName));
     }
   }
   Finish(*entry, sent);
@@ -264,7 +272,7 @@ bool SendThread::ProcessEntry() {
 }
 
 void SendThread::Finish(SendQueueEntry& entry, bool sent) {
-  if (!sent && shell::CurrentSettings().sendFailed) return;  // stays at the head for the next pass
+  if (!sent && m_failed) return;  // stays at the head for the next pass
   auto owned = m_queue.RemoveIf([&entry](const SendQueueEntry& e) { return &e == &entry; });
   if (!owned || owned->keep) return;
   if (sent) {

@@ -20,6 +20,9 @@
 namespace store {
 class MailMessage;
 }
+namespace shell {
+struct SettingsSnapshot;
+}
 
 namespace work {
 
@@ -58,6 +61,9 @@ class SendThread {
   void WithdrawQueued() { ++m_generation; }
 
   std::size_t Queued() const { return m_queue.Count(); }
+  // The last message tried could not be sent and waits at the head of the queue for a later pass.
+  // Only this thread sets and clears it; the window asks for a retry pass while it is set.
+  bool RetryDue() const { return m_failed; }
 
   // One pass over the queue, as the thread makes it after passing the gate.
   void Pass();
@@ -67,8 +73,8 @@ class SendThread {
 
  private:
   void Body();
-  bool SendViaPop3(const store::MailMessage& message);
-  bool SendViaSmtp(store::MailMessage& message);
+  bool SendViaPop3(const shell::SettingsSnapshot& account, const store::MailMessage& message);
+  bool SendViaSmtp(const shell::SettingsSnapshot& account, store::MailMessage& message);
   // Sends one prepared text in pieces with progress; false at the first piece refused.
   template <class Client>
   bool SendPieces(Client& client, const std::string& text);
@@ -86,6 +92,7 @@ class SendThread {
   tQueue<SendQueueEntry> m_queue;
   std::atomic<bool> m_stop{false};
   std::atomic<std::uint32_t> m_generation{0};
+  std::atomic<bool> m_failed{false};
   // The "SMTP service unavailable" alarm has sounded for the current run of failures.
   std::atomic<int> m_unavailableReported{0};
   std::unique_ptr<bThread> m_thread;

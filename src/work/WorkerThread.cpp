@@ -34,7 +34,7 @@ void WorkerThread::Body() {
       }
       if (!SleepUnlessStopped(Clock(), 5000ms, m_stop)) break;
       ++counter;
-      const std::int32_t interval = shell::CurrentSettings().resendInterval;
+      const std::int32_t interval = shell::PublishedSettings().settings.resendInterval;
       // ">=": an interval shortened while the count was past it still triggers.
       if (interval > 0 && counter / 10 >= interval) break;
     }

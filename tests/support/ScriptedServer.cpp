@@ -41,6 +41,18 @@ ScriptedServer::Step ScriptedServer::ReceiveData(std::string terminator) {
 ScriptedServer::Step ScriptedServer::AwaitRead() { return {Step::Kind::AwaitRead, {}}; }
 ScriptedServer::Step ScriptedServer::Close() { return {Step::Kind::Close, {}}; }
 ScriptedServer::Step ScriptedServer::Hang() { return {Step::Kind::Hang, {}}; }
+ScriptedServer::Step ScriptedServer::Hold() { return {Step::Kind::Hold, {}}; }
+
+bool ScriptedServer::WaitUntilHeld(std::chrono::milliseconds limit) {
+  std::unique_lock lock(m_holdLock);
+  return m_holdChanged.wait_for(lock, limit, [this] { return m_held; });
+}
+
+void ScriptedServer::Resume() {
+  std::lock_guard lock(m_holdLock);
+  m_resumed = true;
+  m_holdChanged.notify_all();
+}
 
 ScriptedServer::ScriptedServer(std::vector<Step> script) : m_script(std::move(script)) {
   m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -58,6 +70,7 @@ ScriptedServer::ScriptedServer(std::vector<Step> script) : m_script(std::move(sc
 
 ScriptedServer::~ScriptedServer() {
   m_stop = true;
+  Resume();
   if (m_thread.joinable()) m_thread.join();
   if (m_client >= 0) ::close(m_client);
   if (m_listener >= 0) ::close(m_listener);
@@ -211,6 +224,19 @@ bool ScriptedServer::Play(const Step& step) {
       ::close(m_client);
       m_client = -1;
       return true;
+    case Step::Kind::Hold: {
+      std::unique_lock lock(m_holdLock);
+      m_held = true;
+      m_resumed = false;
+      m_holdChanged.notify_all();
+      if (!m_holdChanged.wait_for(lock, kStepLimit, [this] { return m_resumed || m_stop; })) {
+        lock.unlock();
+        Problem("held past the step limit: the test never resumed the script");
+        return false;
+      }
+      m_held = false;
+      return !m_stop;
+    }
     case Step::Kind::Hang:
       m_done = true;
       while (m_client >= 0 && !m_stop && ReadMore()) {
@@ -224,6 +250,7 @@ std::vector<std::string> ScriptedServer::Finish() {
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (!m_done && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   m_stop = true;
+  Resume();
   if (m_thread.joinable()) m_thread.join();
   std::lock_guard lock(m_lock);
   return m_problems;

@@ -4,6 +4,8 @@
 // connection or going silent — and records what the client sent, so that a test can check both
 // the client's result and the exact order of its commands.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -15,7 +17,7 @@ namespace testing_support {
 class ScriptedServer {
  public:
   struct Step {
-    enum class Kind { Send, Expect, ReceiveData, AwaitRead, Close, Hang };
+    enum class Kind { Send, Expect, ReceiveData, AwaitRead, Close, Hang, Hold };
     Kind kind;
     std::string text;
   };
@@ -33,6 +35,9 @@ class ScriptedServer {
   static Step Close();
   // Says nothing more; reads whatever comes until the client goes or the server is finished.
   static Step Hang();
+  // A server slow to answer at this point: the script goes on only once the test calls Resume(),
+  // so that the test can act while the client waits.
+  static Step Hold();
 
   explicit ScriptedServer(std::vector<Step> script);
   ~ScriptedServer();
@@ -48,6 +53,10 @@ class ScriptedServer {
   std::vector<std::string> Lines() const;
   std::string Data() const;
   int Connections() const { return m_connections; }
+  // Waits until the script has reached a Hold step; false when it did not within `limit`.
+  bool WaitUntilHeld(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Lets a held script go on.
+  void Resume();
 
   // A port on 127.0.0.1 where nothing listens (host byte order).
   static std::uint16_t UnusedPort();
@@ -70,6 +79,10 @@ class ScriptedServer {
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_done{false};
   std::atomic<int> m_connections{0};
+  std::mutex m_holdLock;
+  std::condition_variable m_holdChanged;
+  bool m_held = false;
+  bool m_resumed = false;
   mutable std::mutex m_lock;
   std::vector<std::string> m_problems;
   std::vector<std::string> m_lines;

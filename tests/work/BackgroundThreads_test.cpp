@@ -46,6 +46,7 @@ class TimedWindow final : public kit::Window {
 
 TEST(WorkerThread, AsksTheOutboxToQueueUnsentMailEveryResendInterval) {
   shell::CurrentSettings().resendInterval = 2;
+  shell::PublishSettings();
   kit::VirtualClock clock;  // the thread's own sleeps move it
   TimedWindow outbox(clock);
   std::atomic<bool> ran{false};

@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   shell::SetField(s.indexFileName, "ostr.ndx");
   shell::automaticWork = true;
   shell::CurrentOptions().userProfileFile = argv[argc - 1];
+  shell::PublishSettings();
 
   net::Pop3Options pop3;
   pop3.configuredPort = static_cast<std::uint16_t>(port);

@@ -18,6 +18,7 @@
 #include "kit/AtomicFile.h"
 #include "kit/Clock.h"
 #include "kit/Directory.h"
+#include "kit/MutexSemaphore.h"
 #include "net/Service.h"
 #include "shell/Session.h"
 #include "shell/SettingsStore.h"
@@ -107,9 +108,9 @@ class MailThreadTest : public ::testing::Test {
     shell::SetField(s.indexFileName, "ostr.ndx");
     shell::SetField(s.localMailPath, m_dir / "drop");
     s.removeFromServer = 0;
-    s.sendFailed = 0;
     shell::automaticWork = true;
     shell::CurrentOptions().userProfileFile = m_dir / "mail.cfg";
+    shell::PublishSettings();
   }
 
   std::unique_ptr<MailThread> MakeThread(std::uint16_t port, MailThread::FilterStep filters = {}) {
@@ -190,6 +191,7 @@ TEST_F(MailThreadTest, FewerMessagesThanTheCounterExpectsAsksAboutTheCounter) {
 
 TEST_F(MailThreadTest, RemoveModeDeletesWhatItStoredAndWhatEarlierChecksRead) {
   shell::CurrentSettings().removeFromServer = 1;
+  shell::PublishSettings();
   SetCounter(5);
   ScriptedServer server(
       Session(7, Join({Retr(6), Retr(7), Dele(6), Dele(7), Dele(1), Dele(2), Dele(3), Dele(4), Dele(5), Quit()})));
@@ -205,6 +207,7 @@ TEST_F(MailThreadTest, RemoveModeDeletesWhatItStoredAndWhatEarlierChecksRead) {
 // deleted, and the next reply is read as the reply to the next command.
 TEST_F(MailThreadTest, PointBetweenTabsAtTheEndOfAReadIsStoredAsText) {
   shell::CurrentSettings().removeFromServer = 1;
+  shell::PublishSettings();
   SetCounter(0);
   const std::string head = "From: x@y.test\r\nSubject: table\r\n\r\nname\t.\t";
   const std::string tail = "value\r\n.\r\n";
@@ -237,6 +240,7 @@ TEST_F(MailThreadTest, MessageRefusedTwentyOneTimesIsSkippedAndTheCheckGoesOn) {
 
 TEST_F(MailThreadTest, MessageThatCannotBeIndexedStaysOnTheServerAndIsTriedAgain) {
   shell::CurrentSettings().removeFromServer = 1;
+  shell::PublishSettings();
   ScriptedServer server(Session(2, Join({Retr(1), Retr(2), Dele(2), Quit()})));
   int calls = 0;
   auto thread = MakeThread(server.Port(), [&](const std::string&, const std::string& record, const std::string&) {
@@ -278,6 +282,7 @@ TEST_F(MailThreadTest, WithoutAnInboxIndexACheckDoesNothing) {
   for (std::int16_t readVia : {1, 0}) {
     SCOPED_TRACE(readVia == 1 ? "POP3" : "local");
     shell::CurrentSettings().readVia = readVia;
+    shell::PublishSettings();
     ScriptedServer server(Session(1, Join({Retr(1), Quit()})));
     auto thread = MakeThread(server.Port());
     thread->SetIndexPath({});
@@ -292,11 +297,114 @@ TEST_F(MailThreadTest, WithoutAnInboxIndexACheckDoesNothing) {
   }
 }
 
+// A log-in as joe, done as the window does it (the thread taken off ann's inbox, the logged-out
+// record published, then joe's, then the thread pointed at joe's inbox), while a check is under
+// way with a slow server or while one waits for the network.
+class ProfileSwitchCheckTest : public MailThreadTest {
+ protected:
+  void LogInAsJoe(MailThread& thread) {
+    thread.SetIndexPath({});
+    auto& s = shell::CurrentSettings();
+    s = shell::UserSettings::Defaults();
+    shell::PublishSettings();
+    s.readVia = 1;
+    shell::SetField(s.popHost, "127.0.0.1");
+    shell::SetField(s.popUserName, "joe");
+    shell::SetField(s.popPassword, "jpw");
+    shell::SetField(s.userDirectory, m_dir / "joe");
+    shell::CurrentOptions().userProfileFile = m_dir / "joe.cfg";
+    shell::PublishSettings();
+    thread.SetIndexPath(m_dir / "joe/ostr.ndx");
+  }
+  // One new message on the server of this user; with `slow`, the answer to STAT is late.
+  static std::vector<S::Step> OneNew(const std::string& user, const std::string& password, bool slow = false) {
+    std::vector<S::Step> steps{S::Send("+OK ready\r\n"), S::Expect("USER " + user), S::Send("+OK\r\n"),
+                               S::Expect("PASS " + password), S::Send("+OK in\r\n"), S::Expect("STAT")};
+    if (slow) steps.push_back(S::Hold());
+    return Join({steps, {S::Send("+OK 1 100\r\n"), S::Expect("UIDL"), S::Send("+OK\r\n1 uid1\r\n.\r\n")}, Retr(1), Quit()});
+  }
+  std::unique_ptr<MailThread> Thread() {
+    net::Pop3Options pop3;
+    pop3.timeout = 5s;
+    pop3.lookupService = [this](const std::string& name, const std::string&) {
+      return net::Service::Known(name, htons(m_port.load()));
+    };
+    pop3.fallbackPorts.clear();
+    MailThread::Options options;
+    options.clock = &m_clock;
+    options.pop3 = pop3;
+    options.startThread = false;
+    return std::make_unique<MailThread>(IndexPath(), MailThread::Windows{m_main.Ref(), m_inbox.Ref(), m_folders.Ref()},
+                                        options);
+  }
+  void Check(MailThread& thread) {
+    thread.SetCountdown(-1);
+    thread.Polling();
+  }
+  // Lines of an index, 0 when it is missing.
+  int LinesOf(const std::string& index) const {
+    if (!m_dir.Exists(index)) return 0;
+    const std::string text = m_dir.Read(index);
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  }
+  std::atomic<std::uint16_t> m_port{0};
+};
+
+TEST_F(ProfileSwitchCheckTest, ACheckUnderWayAtALogInKeepsToTheFirstUserAndTheNextIsTheNewUsers) {
+  kit::MakePrivateDirectory(m_dir / "joe");
+  ScriptedServer slow(OneNew("ann", "pw", true));
+  m_port = slow.Port();
+  auto thread = Thread();
+  std::thread check([&] { Check(*thread); });
+  ASSERT_TRUE(slow.WaitUntilHeld());
+  LogInAsJoe(*thread);
+  slow.Resume();
+  check.join();
+  EXPECT_EQ(slow.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(LinesOf("mail/ostr.ndx"), 1);  // ann's message, in ann's inbox, counted in ann's profile
+  EXPECT_EQ(Counter(), 1);
+  EXPECT_EQ(LinesOf("joe/ostr.ndx"), 0);
+  EXPECT_FALSE(m_dir.Exists("joe.cfg"));
+
+  ScriptedServer next(OneNew("joe", "jpw"));
+  m_port = next.Port();
+  Check(*thread);
+  EXPECT_EQ(next.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(LinesOf("joe/ostr.ndx"), 1);
+  EXPECT_EQ(shell::ReadPopCounter(m_dir / "joe.cfg"), 1);
+  EXPECT_EQ(LinesOf("mail/ostr.ndx"), 1);
+  EXPECT_EQ(Counter(), 1);
+}
+
+// A check that waited for the network (a slow send held it) begins once it has it: at a log-in in
+// between it is the new user's throughout, never the old user's profile with the new user's log-in.
+TEST_F(ProfileSwitchCheckTest, ACheckWaitingForTheNetworkAtALogInIsTheNewUsersThroughout) {
+  kit::MakePrivateDirectory(m_dir / "joe");
+  ScriptedServer server(OneNew("joe", "jpw"));
+  m_port = server.Port();
+  auto thread = Thread();
+  std::thread check;
+  {
+    SemaphoreHold send(thread->NetworkLock());
+    check = std::thread([&] { Check(*thread); });
+    for (int i = 0; i < 5000 && thread->NetworkLock().Waiting() == 0; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(thread->NetworkLock().Waiting(), 1);
+    LogInAsJoe(*thread);
+  }
+  check.join();
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(LinesOf("joe/ostr.ndx"), 1);
+  EXPECT_EQ(shell::ReadPopCounter(m_dir / "joe.cfg"), 1);
+  EXPECT_EQ(LinesOf("mail/ostr.ndx"), 0);
+  EXPECT_FALSE(m_dir.Exists("mail.cfg"));
+}
+
 TEST_F(MailThreadTest, FullDiskLeavesEveryMessageOnTheServerOrStoredWhole) {
   testing_support::SmallTmpfs disk("64k");
   if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
   shell::CurrentSettings().removeFromServer = 1;
   shell::SetField(shell::CurrentSettings().userDirectory, disk.Path());
+  shell::PublishSettings();
   const std::string big = "Subject: big\r\n\r\n" + std::string(40 * 1024, 'x') + "\r\n";
   ScriptedServer server(Session(2, Join({{S::Expect("RETR 1"), S::Send("+OK\r\n" + big + ".\r\n")},
                                          {S::Expect("RETR 2"), S::Send("+OK\r\n" + big + ".\r\n")}, Dele(1), Quit()})));
@@ -363,6 +471,9 @@ TEST_F(MailThreadTest, CheckAskedForAsTheThreadStartsIsMadeAtOnce) {
     while (clock.Sleepers() == 0) std::this_thread::yield();
     clock.Advance(200ms);
   }
+  // The server counts a connection when its own thread accepts it, which may come a little after
+  // the client is through; the virtual clock stays where it is meanwhile, far from a whole interval.
+  for (int wait = 0; wait < 500 && server.Connections() == 0; ++wait) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(server.Connections(), 1);
   StopLoop(thread, clock);
   EXPECT_EQ(server.Finish(), std::vector<std::string>{});
@@ -396,6 +507,7 @@ class LocalImportTest : public MailThreadTest {
   void SetUp() override {
     MailThreadTest::SetUp();
     shell::CurrentSettings().readVia = 0;
+    shell::PublishSettings();
     kit::MakePrivateDirectory(m_dir / "drop");
   }
   void Drop(const std::string& name, const std::string& text, std::time_t modified) {
@@ -448,6 +560,7 @@ class ActingClock final : public kit::Clock {
 
 TEST_F(LocalImportTest, FileStillHeldByTheAgentIsTakenOnceItIsReleasedAndRemovedInRemoveMode) {
   shell::CurrentSettings().removeFromServer = 1;
+  shell::PublishSettings();
   shell::WriteSmtpDate(m_dir / "mail.cfg", work::EncodeStartDate(1'600'000'000LL * 100));
   Drop("held.rcv", Mail(1), 1'700'000'000);
   const int agent = ::open((m_dir / "drop/held.rcv").c_str(), O_RDONLY);
@@ -465,8 +578,9 @@ TEST_F(LocalImportTest, FileStillHeldByTheAgentIsTakenOnceItIsReleasedAndRemoved
 
 TEST_F(LocalImportTest, LoopChecksAfterTheIntervalAndOnlyOnRequestWithoutAutoCheck) {
   auto& s = shell::CurrentSettings();
-  s.checkInterval = 0;
+  s.checkInterval = 0;  // taken as one minute
   s.autoCheck = 0;
+  shell::PublishSettings();
   kit::VirtualClock clock(1'700'000'000, kit::VirtualClock::SleepMode::WaitForAdvance);
   auto thread = std::make_unique<MailThread>(IndexPath(), MailThread::Windows{m_main.Ref(), m_inbox.Ref(), m_folders.Ref()},
                                              MailThread::Options{&clock, std::nullopt, {}, true});
@@ -491,22 +605,20 @@ TEST_F(LocalImportTest, LoopChecksAfterTheIntervalAndOnlyOnRequestWithoutAutoChe
     for (const auto& m : posted) clockPosts += m.id == shell::UM_CLOCK;
     return n;
   };
-  step(2);
-  EXPECT_EQ(s.checkInterval, 1);  // corrected at the first turn
-  step(400);
+  step(402);
   EXPECT_EQ(checks(), 0);  // autoCheck off: the interval passes without a check
   thread->SetCountdown(-1);
   step(1);
   EXPECT_EQ(checks(), 1);
   s.autoCheck = 1;
+  shell::PublishSettings();
   step(300);
   EXPECT_EQ(checks(), 1);  // one minute later
   EXPECT_GE(clockPosts, 8);  // every 20 s of the 160 s so far
-  s.sendFailed = 1;
   thread->SetCountdown(-1);
   step(1);
+  // Each check time is when the window retries a failed send, if one waits.
   EXPECT_NE(Find(m_main.Take(), shell::UM_RETRYSEND), nullptr);
-  EXPECT_EQ(s.sendFailed, 0);
   StopLoop(thread, clock);
 }
 
@@ -611,6 +723,7 @@ class AgentImportTest : public LocalImportTest {
 
 TEST_F(AgentImportTest, DeliveredMessagesAreImportedWholeInDeliveryOrderAndRemovedFromTheMailPath) {
   shell::CurrentSettings().removeFromServer = 1;
+  shell::PublishSettings();
   struct Delivery {
     std::string input, stored;
   } deliveries[] = {
@@ -640,6 +753,7 @@ bool StraceWorks() {
 
 TEST_F(AgentImportTest, MessageTheAgentIsStillWritingIsImportedWholeOnceItIsDone) {
   shell::CurrentSettings().removeFromServer = 1;
+  shell::PublishSettings();
   // Larger than the agent's write chunk, so that part of it is in its file while the rest waits.
   std::string input = "Subject: long\n\n", stored = "Subject: long\r\n\r\n";
   for (int i = 0; input.size() < 200 * 1024; ++i) {

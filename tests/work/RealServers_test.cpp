@@ -62,6 +62,7 @@ TEST(RealServers, FetchFromDovecotStoresEveryMessageAndEmptiesTheServer) {
   shell::SetField(s.popPassword, DovecotServer::kPassword);
   shell::automaticWork = true;
   shell::CurrentOptions().userProfileFile = dir / "mail.cfg";
+  shell::PublishSettings();
   kit::MakePrivateDirectory(dir / "F001");
 
   net::Pop3Options pop3;
@@ -105,9 +106,9 @@ TEST(RealServers, SendThroughSmtpSinkDeliversEachMessageWithItsBccCopy) {
   auto& s = shell::CurrentSettings();
   s = shell::UserSettings::Defaults();
   s.deliverVia = 0;
-  s.sendFailed = 0;
   shell::SetField(s.smtpHost, "127.0.0.1");
   shell::SetField(s.fromAddress, "ann@home.test");
+  shell::PublishSettings();
   shell::automaticWork = true;
   setenv("HOSTNAME", "client.test", 1);
 

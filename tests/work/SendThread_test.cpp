@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "addressing/AddressBook.h"
@@ -41,6 +43,16 @@ net::ClientOptions PortOptions(std::uint16_t port) {
   return options;
 }
 
+// Points every look-up at whatever port `port` holds when the send looks it up.
+net::ClientOptions MovablePortOptions(const std::atomic<std::uint16_t>& port) {
+  net::ClientOptions options;
+  options.timeout = 5s;
+  options.lookupService = [&port](const std::string& name, const std::string&) {
+    return net::Service::Known(name, htons(port.load()));
+  };
+  return options;
+}
+
 std::vector<S::Step> SmtpOpening(std::vector<S::Step> rest) {
   std::vector<S::Step> steps{S::Send("220 sink ready\r\n"), S::Expect("NOOP"), S::Send("250 ok\r\n"),
                              S::Expect("HELO client.test"), S::Send("250 hi\r\n")};
@@ -48,10 +60,10 @@ std::vector<S::Step> SmtpOpening(std::vector<S::Step> rest) {
   return steps;
 }
 
-// A whole session delivering one message from ann to this recipient.
-std::vector<S::Step> OneMessageTo(const std::string& recipient) {
+// A whole session delivering one message from `from` to this recipient.
+std::vector<S::Step> OneMessageTo(const std::string& recipient, const std::string& from = "ann@home.test") {
   return SmtpOpening({
-      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("MAIL From: <" + from + ">"), S::Send("250 ok\r\n"),
       S::Expect("RCPT To: <" + recipient + ">"), S::Send("250 ok\r\n"),
       S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Send("250 queued\r\n"),
       S::Expect("QUIT"), S::Send("221 bye\r\n"),
@@ -72,14 +84,11 @@ class SendThreadTest : public ::testing::Test {
     shell::SetField(s.smtpHost, "127.0.0.1");
     shell::SetField(s.fromAddress, "ann@home.test");
     s.deliverVia = 0;
-    s.sendFailed = 0;
+    shell::PublishSettings();
     shell::automaticWork = true;
     setenv("HOSTNAME", "client.test", 1);
   }
-  void TearDown() override {
-    kit::ObjectRegistry::Instance().Clear();
-    shell::CurrentSettings().sendFailed = 0;
-  }
+  void TearDown() override { kit::ObjectRegistry::Instance().Clear(); }
 
   std::unique_ptr<SendThread> MakeThread(std::uint16_t port) {
     SendThread::Options options;
@@ -95,6 +104,7 @@ class SendThreadTest : public ::testing::Test {
     shell::SetField(s.popHost, "127.0.0.1");
     shell::SetField(s.popUserName, "ann");
     shell::SetField(s.popPassword, "pw");
+    shell::PublishSettings();
     SendThread::Options options;
     options.clock = &m_clock;
     net::Pop3Options pop3;
@@ -144,7 +154,7 @@ TEST_F(SendThreadTest, SameEntryQueuedTwiceIsSentOnce) {
   EXPECT_EQ(thread->Queued(), 0u);
   auto outbox = m_outbox.Take();
   ASSERT_EQ(CountOf(outbox, shell::UM_ENTRYSENT), 1);
-  EXPECT_EQ(*outbox[0].PayloadAs<std::string>(), "A0000001.OUT");
+  EXPECT_EQ(*outbox[0].PayloadAs<std::string>(), path);
   EXPECT_EQ(outbox[0].mp2, 0);  // kept
   auto main = m_main.Take();
   EXPECT_TRUE(Contains(Texts(main, shell::UM_SENDSTATUS), "Send Successful!"));
@@ -254,7 +264,7 @@ TEST_F(SendThreadTest, UnreachableServerStopsThePassWithOneAlarmAndKeepsEveryEnt
   thread->Pass();
   thread->Pass();  // the next pass fails again without a second alarm
   EXPECT_EQ(thread->Queued(), 3u);
-  EXPECT_EQ(shell::CurrentSettings().sendFailed, 1);
+  EXPECT_TRUE(thread->RetryDue());
   EXPECT_EQ(m_dialogs.Alarms(), std::vector<kit::AlarmType>{kit::WA_ERROR});
   auto texts = Texts(m_main.Take(), shell::UM_SENDSTATUS);
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "SMTP service unavailable: 127.0.0.1"), 2);
@@ -273,7 +283,7 @@ TEST_F(SendThreadTest, RefusedTransactionFinishesTheEntryAndReportsANoSaveMessag
   thread->Pass();
   EXPECT_EQ(server.Finish(), std::vector<std::string>{});
   EXPECT_EQ(thread->Queued(), 0u);
-  EXPECT_EQ(shell::CurrentSettings().sendFailed, 0);
+  EXPECT_FALSE(thread->RetryDue());  // refused for good, not to be retried
   EXPECT_TRUE(m_dir.Exists("D.OUT"));
   auto main = m_main.Take();
   EXPECT_EQ(CountOf(main, shell::UM_NOSAVEFAILED), 1);
@@ -290,7 +300,7 @@ TEST_F(SendThreadTest, Pop3DeliveryFailureSetsTheFlagAndKeepsTheEntryQueued) {
   thread->Pass();
   EXPECT_EQ(server.Finish(), std::vector<std::string>{});
   EXPECT_EQ(thread->Queued(), 1u);
-  EXPECT_EQ(shell::CurrentSettings().sendFailed, 1);
+  EXPECT_TRUE(thread->RetryDue());
   EXPECT_EQ(m_dialogs.Alarms(), std::vector<kit::AlarmType>{kit::WA_ERROR});
 }
 
@@ -317,6 +327,81 @@ TEST_F(SendThreadTest, ReleasingTheGateLetsTheRunningThreadMakeAPass) {
   thread.Enqueue(Message("G.OUT", "To: b@x.test\n\nhi\n"), true, "G.OUT", SendThread::Release::Yes);
   EXPECT_TRUE(m_outbox.WaitFor(shell::UM_ENTRYSENT).has_value());
   EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+}
+
+// A profile switched while sends are on their way, as the window thread does it: a settings save
+// publishes the edited record; a log-out withdraws the queue, then publishes the next user's.
+class ProfileSwitchTest : public SendThreadTest {
+ protected:
+  void SaveFrom(const std::string& from) {
+    shell::SetField(shell::CurrentSettings().fromAddress, from);
+    shell::PublishSettings();
+  }
+  void LogInAsJoe(SendThread& thread) {
+    thread.WithdrawQueued();
+    shell::CurrentSettings() = shell::UserSettings::Defaults();
+    shell::PublishSettings();  // logged out: no From address at all
+    shell::SetField(shell::CurrentSettings().smtpHost, "127.0.0.1");
+    SaveFrom("joe@joe.test");
+  }
+  std::unique_ptr<SendThread> StartThread() {
+    SendThread::Options options;
+    options.clock = &m_clock;
+    options.smtp = MovablePortOptions(m_port);
+    return std::make_unique<SendThread>(m_networkLock, SendThread::Windows{m_main.Ref(), m_outbox.Ref()}, options);
+  }
+  void SendAndWait(SendThread& thread, const std::string& name, const std::string& text) {
+    thread.Enqueue(Message(name, text), true, name, SendThread::Release::Yes);
+    EXPECT_TRUE(m_outbox.WaitFor(shell::UM_ENTRYSENT).has_value());
+  }
+  std::atomic<std::uint16_t> m_port{0};
+};
+
+TEST_F(ProfileSwitchTest, ASaveDuringASlowSendChangesNothingOfItAndTheNextSendTakesTheNewFrom) {
+  // The blind copy goes out in a second transaction, after the server's slow answer to the first.
+  ScriptedServer slow(SmtpOpening({
+      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"), S::Expect("RCPT To: <b@x.test>"),
+      S::Send("250 ok\r\n"), S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Hold(),
+      S::Send("250 queued\r\n"), S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT To: <dora@x.test>"), S::Send("250 ok\r\n"), S::Expect("DATA"), S::Send("354 go\r\n"),
+      S::ReceiveData(), S::Send("250 queued\r\n"), S::Expect("QUIT"), S::Send("221 bye\r\n"),
+  }));
+  m_port = slow.Port();
+  auto thread = StartThread();
+  thread->Enqueue(Message("A.OUT", "To: b@x.test\nBcc: dora@x.test\n\nhi\n"), true, "A.OUT", SendThread::Release::Yes);
+  ASSERT_TRUE(slow.WaitUntilHeld());
+  SaveFrom("ann@work.test");
+  slow.Resume();
+  EXPECT_TRUE(m_outbox.WaitFor(shell::UM_ENTRYSENT).has_value());
+  EXPECT_EQ(slow.Finish(), std::vector<std::string>{});
+
+  ScriptedServer next(OneMessageTo("b@x.test", "ann@work.test"));
+  m_port = next.Port();
+  SendAndWait(*thread, "B.OUT", "To: b@x.test\n\nagain\n");
+  EXPECT_EQ(next.Finish(), std::vector<std::string>{});
+}
+
+// A send that waited for the network while the user logged out and another logged in would
+// otherwise go out with the next user's From address (or none at all, from the logged-out record).
+TEST_F(ProfileSwitchTest, AMessageWaitingForTheNetworkAtALogInIsWithdrawnNotSentAsTheNextUser) {
+  ScriptedServer server(OneMessageTo("b@x.test", "joe@joe.test"));
+  m_port = server.Port();
+  auto thread = StartThread();
+  {
+    SemaphoreHold check(m_networkLock);  // a slow check holds the network
+    thread->Enqueue(Message("A.OUT", "To: b@x.test\n\nfrom ann\n"), true, "A.OUT", SendThread::Release::Yes);
+    for (int i = 0; i < 5000 && m_networkLock.Waiting() == 0; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(m_networkLock.Waiting(), 1);  // the send waits for the network
+    LogInAsJoe(*thread);
+  }
+  for (int i = 0; i < 5000 && thread->Queued() > 0; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(thread->Queued(), 0u);
+  EXPECT_EQ(server.Connections(), 0);
+  EXPECT_TRUE(m_dir.Exists("A.OUT"));  // still in ann's outbox, unsent
+
+  SendAndWait(*thread, "J.OUT", "To: b@x.test\n\nfrom joe\n");
+  EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(server.Data(), "To: b@x.test\r\nX-Mailer: Ostrail v0.99n \r\n\r\nfrom joe\r\n.\r\n");
 }
 
 }  // namespace

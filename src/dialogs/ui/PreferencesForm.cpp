@@ -106,6 +106,7 @@ int PreferencesForm::RunModal(QWidget* owner) {
   } else {
     shell::LoadSettings(settings, file);
   }
+  shell::PublishSettings();
   return result;
 }
 

@@ -9,6 +9,27 @@
 
 namespace kit::ui {
 
+// Qt hands a posted event from the posting thread to the window thread under a lock of its own,
+// which ThreadSanitizer cannot see (Qt is not built with it): without these declarations a TSan
+// build reports every message's contents as a race. The hand-over is all they declare, so a real
+// race on what a message carries, or on anything else, is still reported.
+#if defined(__SANITIZE_THREAD__)
+#define OSTR_TSAN_HANDOVER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define OSTR_TSAN_HANDOVER 1
+#endif
+#endif
+#ifdef OSTR_TSAN_HANDOVER
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+inline void HandOver(void* event) { __tsan_release(event); }
+inline void TakeOver(void* event) { __tsan_acquire(event); }
+#else
+inline void HandOver(void*) {}
+inline void TakeOver(void*) {}
+#endif
+
 class PostedEvent final : public QEvent {
  public:
   static QEvent::Type EventType() {
@@ -16,6 +37,8 @@ class PostedEvent final : public QEvent {
     return static_cast<QEvent::Type>(type);
   }
   explicit PostedEvent(kit::PostedMessage m) : QEvent(EventType()), message(std::move(m)) {}
+  // Also discarded undelivered, on the window thread.
+  ~PostedEvent() override { TakeOver(this); }
   kit::PostedMessage message;
 };
 
@@ -30,10 +53,13 @@ class PostTarget : public QtBase, public kit::Window {
   virtual void OnPosted(kit::PostedMessage& message) = 0;
 
   void Enqueue(kit::PostedMessage message) override {
-    QCoreApplication::postEvent(this, new PostedEvent(std::move(message)));
+    auto* event = new PostedEvent(std::move(message));
+    HandOver(event);
+    QCoreApplication::postEvent(this, event);
   }
 
   bool event(QEvent* e) override {
+    TakeOver(e);  // before its type is read: it may have come from another thread
     if (e->type() == PostedEvent::EventType()) {
       OnPosted(static_cast<PostedEvent*>(e)->message);
       return true;

@@ -146,6 +146,7 @@ MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
   } else if (settings.popHost[0] == '\0' && settings.smtpHost[0] == '\0') {
     Post(UM_LOGIN);
   }
+  PublishSettings();  // before the threads start
   if (settings.fontOverride && !options.fontSizeGiven) {
     QFont f = QApplication::font();
     f.setPointSize(9);
@@ -701,8 +702,10 @@ void MailWin::CloseViewsForLogout() {
   m_inbox->SetInboxIndexPath({});
   m_filters->SetInboxIndexPath({});
   // Messages queued by the user leaving stay unsent in their outbox rather than go out under the
-  // next user's settings.
+  // next user's settings, and a purge asked for but not begun is not made on the next user's server.
+  // Both are taken back before the next settings are published.
   if (m_outbox->Sender()) m_outbox->Sender()->WithdrawQueued();
+  if (auto* thread = m_inbox->Retrieval()) thread->SetPurgeCount(0);
   m_outbox->SetIndexPath({});
   m_folderIndex->SetFolderListPath({});
   RefreshStatusLines();
@@ -823,6 +826,8 @@ void MailWin::SettingsClosed(bool saved) {
   const std::string& file = CurrentOptions().userProfileFile;
   if (saved) {
     if (!SaveSettings(settings, file)) store::ShowProblem("The settings could not be saved in %s", file.c_str());
+    // The next check or send works with what was saved; one under way keeps to what it began with.
+    PublishSettings();
     EnsureUserDirectory(FieldText(settings.userDirectory));
     // A new profile starts with the views emptied by the log-out before it; once it is saved, the
     // views and the retrieval thread move to its store as at a log-in (until then checks store
@@ -833,10 +838,11 @@ void MailWin::SettingsClosed(bool saved) {
       m_minorTabs->setCurrentIndex(0);
     }
     ShowMailTabText();
-  } else if (LoadSettings(settings, file) < 0) {
+  } else {
     // No file holds this profile yet (a first run, a new profile): reading it back would keep the
     // edits, so go back to the record as it was when the notebook opened.
-    settings = m_settingsBeforeNotebook;
+    if (LoadSettings(settings, file) < 0) settings = m_settingsBeforeNotebook;
+    PublishSettings();
   }
   if (!m_initialRunDone) Post(UM_INITIALRUN);
   if (m_notebook) m_notebook.release()->deleteLater();
@@ -858,6 +864,7 @@ void MailWin::OpenSettings(int page, bool firstRun) {
 void MailWin::AskPopPassword() {
   dialogs::ui::PasswordForm form(this, CurrentSettings());
   form.exec();
+  PublishSettings();
   RefreshStatusLines();
   if (CurrentSettings().autoCheck && automaticWork) RequestMailCheck();
 }
@@ -890,6 +897,8 @@ void MailWin::SwitchToProfile(const std::string& userName, const std::string& pr
     std::int16_t tabsShown = CurrentSettings().majorTabsShown;
     LoadUserProfile(CurrentSettings(), userName, profileFile);
     CurrentSettings().majorTabsShown = tabsShown;
+    // Published before the views and the retrieval thread move to the new inbox.
+    PublishSettings();
     ReloadViewsForProfile();
     m_majorTabs->setCurrentIndex(0);
     m_minorTabs->setCurrentIndex(0);
@@ -912,6 +921,7 @@ void MailWin::Logout(bool ask) {
   std::int16_t tabsShown = CurrentSettings().majorTabsShown;
   CurrentSettings() = UserSettings::Defaults();
   CurrentSettings().majorTabsShown = tabsShown;
+  PublishSettings();  // after the views and the threads have left the inbox
   m_currentUser.clear();
   m_loggedOut = true;
   ShowMailTabText();
@@ -934,6 +944,7 @@ void MailWin::AddProfile() {
   SetField(settings.userDirectory, name);
   SetField(settings.loginPassword, form.Password());
   CurrentOptions().userProfileFile = name + ".cfg";
+  PublishSettings();
   m_currentUser = name;
   // The profile file is written when the notebook is closed with its changes kept.
   OpenSettings(0, false);

@@ -35,7 +35,7 @@ void OutBoxForm::StopSending() {
 }
 
 void OutBoxForm::RetrySending() {
-  if (m_sender) m_sender->RunPass();
+  if (m_sender && m_sender->RetryDue()) m_sender->RunPass();
 }
 
 bool OutBoxForm::QueueForSending(const store::MailEntry& entry) {
@@ -66,12 +66,16 @@ void OutBoxForm::EntryOpened(const store::MailEntry& entry) {
 }
 
 void OutBoxForm::EntrySent(kit::PostedMessage& m) {
-  auto* name = m.PayloadAs<std::string>();
-  if (!name || !m_list) return ReloadList();
-  store::MailEntry* entry = store::FindMailEntry(*m_list, *name);
-  if (!entry) return;
+  auto* named = m.PayloadAs<std::string>();
+  if (!named || !m_list) return ReloadList();
+  const bool sent = m.mp1 == kEntrySentBySendThread;
+  // The send thread names the message file by its path; a message queued from another user's
+  // outbox (sent while that user logged out) has no entry here, whatever its name.
+  const std::string name = sent ? named->substr(named->rfind('/') + 1) : *named;
+  store::MailEntry* entry = store::FindMailEntry(*m_list, name);
+  if (!entry || (sent && store::MessagePath(m_path, *entry) != *named)) return;
   // The send thread never touches this list: the entry it sent is marked here.
-  if (m.mp1 == kEntrySentBySendThread) store::MarkSent(*entry);
+  if (sent) store::MarkSent(*entry);
   if (m.mp2 != 0) {
     // A message that was not to be kept once sent.
     store::RemoveMailEntry(*m_list, entry);

@@ -19,7 +19,8 @@ class OutBoxForm final : public BaseIndexForm {
   void StartSending(bMutexSemaphore& networkLock, kit::WindowRef main, work::SendThread::Options options = {});
   void StopSending();
   work::SendThread* Sender() const { return m_sender.get(); }
-  // Lets the send thread make another pass over its queue (a failed send is retried).
+  // At each check time: lets the send thread make another pass over its queue when a failed send
+  // waits in it.
   void RetrySending();
 
   Mode ViewMode() const { return m_mode; }

@@ -100,7 +100,6 @@ class RealServersWindowTest : public ::testing::Test {
     automaticWork = true;
     setenv("HOSTNAME", "client.test", 1);
   }
-  void TearDown() override { CurrentSettings().sendFailed = 0; }
 
   TempDir dir;
   WorkingDirectory cwd{dir.Path()};

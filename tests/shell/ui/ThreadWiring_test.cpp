@@ -21,6 +21,7 @@
 #include "addressing/FilterManager.h"
 #include "dialogs/ui/SettingsNotebook.h"
 #include "kit/Clock.h"
+#include "kit/MutexSemaphore.h"
 #include "kit/ObjectRegistry.h"
 #include "net/Service.h"
 #include "shell/Commands.h"
@@ -165,7 +166,6 @@ class ThreadWiringTest : public ::testing::Test {
     settings.removeFromServer = 0;
     settings.autoCheck = 0;  // nothing is fetched unless a test asks
   }
-  void TearDown() override { CurrentSettings().sendFailed = 0; }
   void WriteProfile() { ASSERT_TRUE(SaveSettings(settings, dir / "mail.cfg")); }
   // Log-out from the menu, confirmed.
   void LogOut(ui::MailWin& window) {
@@ -368,6 +368,97 @@ TEST_F(ThreadWiringTest, LogInPointsChecksAndFiltersAtTheNewUsersInbox) {
   EXPECT_EQ(ReadPopCounter(dir / "mail.cfg"), 0);
 }
 
+// Writes an outbox index holding one unsent message, the file beside it.
+void WriteOutbox(TempDir& dir, const UserSettings& owner, const std::string& name, const std::string& text) {
+  const std::string outboxIndex = OutboxIndexPath(owner);
+  const std::string base = dir.Path() + "/";
+  const std::string relative = outboxIndex.rfind(base, 0) == 0 ? outboxIndex.substr(base.size()) : outboxIndex;
+  const std::string message = relative.substr(0, relative.rfind('/') + 1) + name;
+  dir.Write(message, text);
+  std::string line, path = dir / message;
+  store::BuildIndexLine(text, line, path);
+  dir.Write(relative, line + "\r\n");
+  store::WriteMessageCtr(dir / relative, 1);
+}
+
+char OutboxStatus(const std::string& outboxIndex, const std::string& name) {
+  auto list = store::LoadMailList(outboxIndex);
+  const store::MailEntry* entry = list ? store::FindMailEntry(*list, name) : nullptr;
+  return entry ? entry->status() : '?';
+}
+
+// A slow SMTP server holds ann's send while she logs out and joe logs in; a check asked for in the
+// meantime waits for the network. The send finishes as ann's (its blind copy, sent after the
+// log-in, still from ann), its sent mark does not land on joe's message of the same name, the
+// check that follows is joe's throughout, and joe's message goes out from joe.
+TEST_F(ThreadWiringTest, AtALogInTheSendUnderWayStaysTheFirstUsersAndWhatFollowsIsTheNewUsers) {
+  WriteProfile();
+  UserSettings joe = settings;
+  SetField(joe.userDirectory, "joe");
+  SetField(joe.loginPassword, "Sesame");
+  SetField(joe.popUserName, "joe");
+  SetField(joe.popPassword, "jpw");
+  SetField(joe.fromAddress, "joe@joe.test");
+  ASSERT_TRUE(SaveSettings(joe, dir / "joe.cfg"));
+  WriteOutbox(dir, settings, "A0000001.OUT", "To: bob@x.test\nBcc: dora@x.test\nSubject: ann's\n\nhello\n");
+  WriteOutbox(dir, joe, "A0000001.OUT", "To: carl@x.test\nSubject: joe's\n\nhi\n");
+  const std::string joesOutbox = dir / OutboxIndexPath(joe);
+
+  auto smtpSession = [](const std::string& from, const std::string& to, bool slowWithCopy) {
+    std::vector<S::Step> steps{S::Send("220 sink ready\r\n"), S::Expect("NOOP"), S::Send("250 ok\r\n"),
+                               S::Expect("HELO client.test"), S::Send("250 hi\r\n"),
+                               S::Expect("MAIL From: <" + from + ">"), S::Send("250 ok\r\n"),
+                               S::Expect("RCPT To: <" + to + ">"), S::Send("250 ok\r\n"), S::Expect("DATA"),
+                               S::Send("354 go\r\n"), S::ReceiveData()};
+    if (slowWithCopy)
+      steps.insert(steps.end(), {S::Hold(), S::Send("250 queued\r\n"), S::Expect("MAIL From: <" + from + ">"),
+                                 S::Send("250 ok\r\n"), S::Expect("RCPT To: <dora@x.test>"), S::Send("250 ok\r\n"),
+                                 S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData()});
+    steps.insert(steps.end(), {S::Send("250 queued\r\n"), S::Expect("QUIT"), S::Send("221 bye\r\n")});
+    return steps;
+  };
+  ScriptedServer annsSend(smtpSession("ann@home.test", "bob@x.test", true));
+  ScriptedServer joesCheck(NewMessages(1, 0, "joe", "jpw"));
+  CurrentOptions().popPort = joesCheck.Port();
+  std::atomic<std::uint16_t> smtpPort{annsSend.Port()};
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  work::SendThread::Options options;
+  options.smtp.timeout = 5s;
+  options.smtp.lookupService = [&smtpPort](const std::string& name, const std::string&) {
+    return net::Service::Known(name, htons(smtpPort.load()));
+  };
+  window.Outbox()->StartSending(window.Inbox()->Retrieval()->NetworkLock(), window.Ref(), options);
+  dialogs.Answer(kit::MBID_YES);  // "Unsent Mail Exists": ann's message is queued
+  ShowAndWait(window);
+  // The queueing is a posted message of its own: events go on being handled while the send starts.
+  ASSERT_TRUE(ProcessEventsUntil([&] { return annsSend.WaitUntilHeld(1ms); }, 10000));
+
+  window.OnCommand(CMD_CHECK_MAIL);
+  bMutexSemaphore& network = window.Inbox()->Retrieval()->NetworkLock();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return network.Waiting() == 1; }));  // the check waits for the send
+  AnswerLogInForm("joe", "Sesame");
+  window.OnCommand(CMD_LOGIN);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.CurrentUser() == "joe"; }));
+  annsSend.Resume();
+  EXPECT_EQ(annsSend.Finish(), std::vector<std::string>{});
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.Inbox()->RowCount() == 1; }, 10000));
+  EXPECT_EQ(joesCheck.Finish(), std::vector<std::string>{});
+  EXPECT_EQ(ReadPopCounter(dir / "joe.cfg"), 1);
+  EXPECT_EQ(ReadPopCounter(dir / "mail.cfg"), 0);
+  EXPECT_EQ(IndexLineCount(dir / "joe/ostr.ndx"), 1);
+  ProcessEventsUntil([] { return false; }, 200);  // what the send posted has arrived
+  ASSERT_NE(window.Outbox()->EntryAt(0), nullptr);
+  EXPECT_NE(window.Outbox()->EntryAt(0)->status(), 'S');
+  EXPECT_NE(OutboxStatus(joesOutbox, "A0000001.OUT"), 'S');
+
+  ScriptedServer joesSend(smtpSession("joe@joe.test", "carl@x.test", false));
+  smtpPort = joesSend.Port();
+  window.Outbox()->Post(UM_QUEUEUNSENT);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return OutboxStatus(joesOutbox, "A0000001.OUT") == 'S'; }, 10000));
+  EXPECT_EQ(joesSend.Finish(), std::vector<std::string>{});
+}
+
 TEST_F(ThreadWiringTest, ANewProfileOnceSavedIsWhereChecksStore) {
   WriteProfile();
   ScriptedServer server(NewMessages(1, 0, "kim", "kpw"));
@@ -391,6 +482,7 @@ TEST_F(ThreadWiringTest, ANewProfileOnceSavedIsWhereChecksStore) {
   SetField(record.popHost, "127.0.0.1");
   SetField(record.popUserName, "kim");
   SetField(record.popPassword, "kpw");
+  PublishSettings();
   window.OnCommand(CMD_CHECK_MAIL);
   ASSERT_TRUE(ProcessEventsUntil([&] { return window.Inbox()->RowCount() == 1; }, 10000));
   EXPECT_EQ(server.Finish(), std::vector<std::string>{});
@@ -404,6 +496,7 @@ TEST_F(ThreadWiringTest, ACheckUnderWayAtALogInKeepsToTheInboxItBeganWith) {
   std::filesystem::create_directories(dir / "joe");
   ScriptedServer server(NewMessages(2, 0));
   CurrentOptions().popPort = server.Port();
+  PublishSettings();
   ui::IndexForm inbox(nullptr, dir / "mail/ostr.ndx");
   inbox.LoadRows();
   // The log-in comes between the first message and the second.
@@ -442,6 +535,7 @@ TEST_F(ThreadWiringTest, WhileLoggedOutNothingWritesThePreviousUsersProfile) {
   ShowAndWait(window);
   LogOut(window);
   SetField(CurrentSettings().popHost, "127.0.0.1");  // a server a purge could reach
+  PublishSettings();
   const std::size_t boxes = dialogs.Boxes().size();
 
   for (int command : {CMD_SETTINGS_NETWORK, CMD_SETTINGS_PREFERENCES, CMD_SETTINGS_PRINTING, CMD_SETTINGS_PROMPTS,
@@ -489,6 +583,7 @@ TEST_F(ThreadWiringTest, ACheckWhileLoggedOutStoresNothingAndReachesNoServer) {
   for (std::int16_t readVia : {1, 0}) {
     SCOPED_TRACE(readVia == 1 ? "POP3" : "local");
     record.readVia = readVia;
+    PublishSettings();
     window.Status()->SetMailText("logged out");
     CheckAndWait(window);
     EXPECT_EQ(window.Status()->MailText().toStdString(), "logged out");
@@ -508,6 +603,7 @@ class BackgroundCountTest : public ThreadWiringTest {
   void Check(ui::MailWin& window, std::vector<S::Step> script) {
     ScriptedServer server(std::move(script));
     CurrentOptions().popPort = server.Port();
+    PublishSettings();
     CheckAndWait(window);
     EXPECT_EQ(server.Finish(), std::vector<std::string>{});
   }
