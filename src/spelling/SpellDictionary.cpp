@@ -67,6 +67,9 @@ int SpellDictionary::OpenFile(const std::string& mainListPath) {
       if (!line.empty()) m_user.push_back(std::move(line));
       from = end + 1;
     }
+    // The look-ups stop at the first greater word: a list edited by hand or copied together from
+    // two is put in order here, as the main list is when damaged.
+    if (!std::is_sorted(m_user.begin(), m_user.end())) std::sort(m_user.begin(), m_user.end());
   }
   return 0;
 }

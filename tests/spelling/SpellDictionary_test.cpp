@@ -103,6 +103,17 @@ TEST_F(SmallDictionary, AddWordKeepsTheUserListSorted) {
   EXPECT_EQ(m_dir.Read("OSTUSER.BIN"), "ALPHA\nKILO\nLIMA\nZULU\n");
 }
 
+TEST_F(SmallDictionary, FindsEveryWordOfAUserListOutOfOrder) {
+  // Edited by hand or copied together from two lists.
+  m_dir.Write("OSTUSER.BIN", "ZULU\nkilo\nALPHA\nMIKE\n");
+  SpellDictionary dictionary;
+  ASSERT_EQ(dictionary.OpenFile(m_dir / "OSTDICT.BIN"), 0);
+  for (const char* word : {"ALPHA", "KILO", "MIKE", "ZULU"}) EXPECT_FALSE(dictionary.IsMisspelled(word)) << word;
+  EXPECT_TRUE(dictionary.IsMisspelled("LIMA"));
+  EXPECT_EQ(dictionary.AddWord("LIMA"), 0);
+  EXPECT_EQ(m_dir.Read("OSTUSER.BIN"), "ALPHA\nKILO\nLIMA\nMIKE\nZULU\n");
+}
+
 TEST(SpellDictionaryOpen, SearchesTheDataDirectoriesInOrder) {
   TempDir dir;
   const std::string list = BuildMainWordList({"alpha"});
