@@ -126,7 +126,10 @@ const std::vector<std::string>& SpellDictionary::WordsOfPrefix(std::string_view 
     ++cursor;
     words.push_back(word);
   }
-  // Only a damaged list is out of order; sorting it keeps the look-ups sound.
+  // Only a damaged list holds words of another prefix here or is out of order; leaving those out
+  // and sorting the rest keeps look-ups and suggestions sound.
+  const char first = static_cast<char>('A' + prefix / 26), second = static_cast<char>('A' + prefix % 26);
+  std::erase_if(words, [&](const std::string& w) { return w.size() < 2 || w[0] != first || w[1] != second; });
   if (!std::is_sorted(words.begin(), words.end())) std::sort(words.begin(), words.end());
   return words;
 }

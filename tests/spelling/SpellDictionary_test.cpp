@@ -156,6 +156,17 @@ TEST(SpellDictionaryOpen, DamagedListsNeverReadPastTheirEnd) {
     dictionary.IsMisspelled(word);
     dictionary.Suggest(word);
   }
+
+  // The words of "TH" start where those of "AB" do: they are not offered as words beginning "TH".
+  std::string crossed = list;
+  const std::size_t ab = 1, th = 19 * 26 + 7;
+  for (std::size_t i = 0; i < 4; ++i) crossed[4 * th + i] = crossed[4 * ab + i];
+  dir.Write("crossed.BIN", crossed);
+  ASSERT_EQ(dictionary.OpenFile(dir / "crossed.BIN"), 0);
+  for (const std::string& suggested : dictionary.Suggest("THERMOSS").words)
+    EXPECT_TRUE(suggested.empty() || suggested.starts_with("TH")) << suggested;
+  EXPECT_TRUE(dictionary.IsMisspelled("THERMOS"));
+  EXPECT_FALSE(dictionary.IsMisspelled("ABACUS"));
 }
 
 // The list the build makes from the real word list.
