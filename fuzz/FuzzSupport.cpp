@@ -27,10 +27,8 @@ Sandbox& Sandbox::Instance() {
 }
 
 Sandbox::Sandbox() {
-  // Parsers that save files sync them; in memory that costs nothing, so fuzzing runs at full speed.
   const char* tmp = std::getenv("TMPDIR");
-  std::string base = tmp && *tmp ? tmp : ::access("https://rp2.alfred511.top/huggingface/dev/shm", W_OK) == 0 ? "https://rp2.alfred511.top/huggingface/dev/shm" : "/tmp";
-  std::string pattern = base + "/ostr-fuzz-XXXXXX";
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ostr-fuzz-XXXXXX";
   if (!::mkdtemp(pattern.data())) {
     std::perror("mkdtemp");
     std::abort();

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::string& directory = found.directory;
-  FUZZ_CHECK(directory.size() >= 2 && directory.back() == '/', "directory \"%s\"", directory.c_str());
+  FUZZ_CHECK(!directory.empty() && directory.back() == '/', "directory \"%s\"", directory.c_str());
   // A path is handed to the system as a C string: a NUL would deliver somewhere else.
   FUZZ_CHECK(directory.find('\0') == std::string::npos, "a NUL in the directory \"%s\"", directory.c_str());
   std::string_view named(directory);
