@@ -5,10 +5,14 @@ BENCH_DIR := build/bench
 RUN_DIR := build/run
 TSAN_DIR := build/tsan
 RELEASE_DIR := build/release
+FUZZ_DIR := build/fuzz
+# Seconds each harness runs in `make fuzz`, and how many run at once.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(JOBS)
 # The program keeps everything below its working directory: a private data directory per user.
 DATA_DIR ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/ostrail
 
-.PHONY: test deps bench run tsan clean release
+.PHONY: test deps bench run tsan fuzz fuzz-corpus clean release
 
 deps:
 	@scripts/install-deps
@@ -47,6 +51,17 @@ tsan: deps
 	cd $(TSAN_DIR)/tests/shell && $(TSAN_ENV) ./shell_tests
 	cd $(TSAN_DIR)/tests/work && $(TSAN_ENV) ./work_tests --gtest_filter='-FetchFaults.*'
 	cd $(TSAN_DIR)/tests/shell/ui && $(TSAN_ENV) ./shell_ui_tests --gtest_filter='ThreadWiringTest.*:BackgroundCountTest.*'
+
+fuzz:
+	@scripts/install-deps scripts/deps/fuzz/*.txt
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTR_TESTS=OFF -DOSTR_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	scripts/run-fuzzers run $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# Folds what the last `make fuzz` found into the committed seeds, pruned to the inputs that add coverage.
+fuzz-corpus:
+	scripts/run-fuzzers merge $(FUZZ_DIR)
 
 clean:
 	rm -rf build

@@ -1,5 +1,6 @@
 #include "lda/UserMap.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <strings.h>
 #include <vector>
@@ -37,6 +38,9 @@ struct LineReader {
     if (n < 0) return false;
     line.assign(m_buffer, static_cast<std::size_t>(n));
     if (!line.empty() && line.back() == '\n') line.pop_back();
+    // The directory is handed to the system as a C string, which would end it at a NUL: the line's
+    // text ends there already, so that what is looked up and reported is what is used.
+    line.resize(std::min(line.find('\0'), line.size()));
     return true;
   }
 

@@ -67,6 +67,9 @@ int SpellDictionary::OpenFile(const std::string& mainListPath) {
       if (!line.empty()) m_user.push_back(std::move(line));
       from = end + 1;
     }
+    // The look-ups stop at the first greater word: a list edited by hand or copied together from
+    // two is put in order here, as the main list is when damaged.
+    if (!std::is_sorted(m_user.begin(), m_user.end())) std::sort(m_user.begin(), m_user.end());
   }
   return 0;
 }
@@ -123,7 +126,10 @@ const std::vector<std::string>& SpellDictionary::WordsOfPrefix(std::string_view 
     ++cursor;
     words.push_back(word);
   }
-  // Only a damaged list is out of order; sorting it keeps the look-ups sound.
+  // Only a damaged list holds words of another prefix here or is out of order; leaving those out
+  // and sorting the rest keeps look-ups and suggestions sound.
+  const char first = static_cast<char>('A' + prefix / 26), second = static_cast<char>('A' + prefix % 26);
+  std::erase_if(words, [&](const std::string& w) { return w.size() < 2 || w[0] != first || w[1] != second; });
   if (!std::is_sorted(words.begin(), words.end())) std::sort(words.begin(), words.end());
   return words;
 }

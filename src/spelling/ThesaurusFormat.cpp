@@ -93,6 +93,11 @@ std::string BuildThesaurus(std::vector<ThesaurusEntry> input) {
   std::vector<ThesaurusEntry> entries;
   std::size_t longest = 0;
   for (auto& [headword, synonyms] : merged) {
+    // An entry never spans blocks: a synonym that cannot share one with its headword is left out,
+    // and so is a headword that no synonym fits beside.
+    const std::size_t headwordLength = headword.size();
+    std::erase_if(synonyms,
+                  [&](const std::string& s) { return 1 + headwordLength + 1 + s.size() > kThesaurusBlockChars; });
     if (synonyms.empty()) continue;
     longest = std::max(longest, synonyms.size());
     entries.push_back({headword, std::move(synonyms)});

@@ -79,6 +79,9 @@ TEST(UserMap, TableOfMaps) {
        O::ParseError, "", 4},
       {"a broken line after the match is never read", "joe /m/joe/\nbroken\n", "joe", O::Matched, "/m/joe/", 0},
       {"a comment only at the first column", " # not a comment\n", "ann", O::Default, "not/", 0},
+      {"a NUL ends a line's text", std::string("joe /m/joe\0/elsewhere\n", 22), "joe", O::Matched, "/m/joe/", 0},
+      {"a NUL before the directory leaves one word", std::string("joe\0 /m/joe/\n", 13), "joe", O::ParseError, "",
+       1},
       {"empty map", "", "joe", O::NoEntry, "", 0},
       {"only comments", "# a\n#b c\n", "joe", O::NoEntry, "", 0},
   };

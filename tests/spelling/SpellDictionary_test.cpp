@@ -103,6 +103,17 @@ TEST_F(SmallDictionary, AddWordKeepsTheUserListSorted) {
   EXPECT_EQ(m_dir.Read("OSTUSER.BIN"), "ALPHA\nKILO\nLIMA\nZULU\n");
 }
 
+TEST_F(SmallDictionary, FindsEveryWordOfAUserListOutOfOrder) {
+  // Edited by hand or copied together from two lists.
+  m_dir.Write("OSTUSER.BIN", "ZULU\nkilo\nALPHA\nMIKE\n");
+  SpellDictionary dictionary;
+  ASSERT_EQ(dictionary.OpenFile(m_dir / "OSTDICT.BIN"), 0);
+  for (const char* word : {"ALPHA", "KILO", "MIKE", "ZULU"}) EXPECT_FALSE(dictionary.IsMisspelled(word)) << word;
+  EXPECT_TRUE(dictionary.IsMisspelled("LIMA"));
+  EXPECT_EQ(dictionary.AddWord("LIMA"), 0);
+  EXPECT_EQ(m_dir.Read("OSTUSER.BIN"), "ALPHA\nKILO\nLIMA\nMIKE\nZULU\n");
+}
+
 TEST(SpellDictionaryOpen, SearchesTheDataDirectoriesInOrder) {
   TempDir dir;
   const std::string list = BuildMainWordList({"alpha"});
@@ -145,6 +156,17 @@ TEST(SpellDictionaryOpen, DamagedListsNeverReadPastTheirEnd) {
     dictionary.IsMisspelled(word);
     dictionary.Suggest(word);
   }
+
+  // The words of "TH" start where those of "AB" do: they are not offered as words beginning "TH".
+  std::string crossed = list;
+  const std::size_t ab = 1, th = 19 * 26 + 7;
+  for (std::size_t i = 0; i < 4; ++i) crossed[4 * th + i] = crossed[4 * ab + i];
+  dir.Write("crossed.BIN", crossed);
+  ASSERT_EQ(dictionary.OpenFile(dir / "crossed.BIN"), 0);
+  for (const std::string& suggested : dictionary.Suggest("THERMOSS").words)
+    EXPECT_TRUE(suggested.empty() || suggested.starts_with("TH")) << suggested;
+  EXPECT_TRUE(dictionary.IsMisspelled("THERMOS"));
+  EXPECT_FALSE(dictionary.IsMisspelled("ABACUS"));
 }
 
 // The list the build makes from the real word list.

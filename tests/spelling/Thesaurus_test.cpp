@@ -141,6 +141,19 @@ TEST(ThesaurusFile, DamagedOrShortFilesFindNothingAndReadNothingOutside) {
   EXPECT_EQ(missing.FindEntry("big"), std::nullopt);
 }
 
+TEST(ThesaurusFile, EntriesLongerThanABlockAreLeftOut) {
+  TempDir dir;
+  const std::string longest(1700, 'A'), long1000(1000, 'B'), long700(700, 'C');
+  std::vector<ThesaurusEntry> entries = {
+      {longest, {"word"}}, {long1000, {long700, "short"}}, {"big", {"large"}}};
+  dir.Write("OSTTHSRS.BIN", BuildThesaurus(entries));
+  Thesaurus thesaurus;
+  ASSERT_EQ(thesaurus.OpenFile(dir / "OSTTHSRS.BIN"), 0);
+  EXPECT_EQ(thesaurus.FindEntry(longest), std::nullopt);
+  EXPECT_EQ(thesaurus.FindEntry(long1000), long1000 + ",SHORT");
+  EXPECT_EQ(thesaurus.FindEntry("big"), "BIG,LARGE");
+}
+
 TEST(ThesaurusFile, PackingKeepsEveryCharacterOfAFullBlock) {
   std::string text = ".";
   for (std::size_t i = 1; i < spelling::kThesaurusBlockChars; ++i) text += "ABCDEFGHIJKLMNOPQRSTUVWXYZ- "[i % 28];
