@@ -84,6 +84,13 @@ class SectionReader {
       TraceLine("Templates::Include refused a file name taken from the message: %s\n", directive.Text().c_str());
       return false;
     }
+    // Only a regular file ends: a device never would ("/dev/zero"), and opening a FIFO waits for
+    // a writer that may never come.
+    struct stat info {};
+    if (::stat(fileName->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      TraceLine("Templates::Include: %s is not a readable file\n", fileName->c_str());
+      return false;
+    }
     std::ifstream file(*fileName, std::ios::binary);
     if (!file) {
       TraceLine("Templates::Include cannot open %s\n", fileName->c_str());

@@ -158,6 +158,16 @@ TEST_F(Templates, OversizeLinesAreToldInOneBoxPerOperation) {
         << box.text;
 }
 
+TEST_F(Templates, IncludesOnlyRegularFiles) {
+  // A device never ends and a FIFO without a writer never opens: both once hung the template.
+  ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0600), 0);
+  for (const char* name : {"/dev/zero", "pipe", "."}) {
+    Applied applied = Apply(std::string("`S`\na\n$file:") + name + "\nb\n", SectionPart::First);
+    EXPECT_EQ(applied.result, -1) << name;
+    EXPECT_EQ(applied.text, "a") << name;
+  }
+}
+
 TEST_F(Templates, FindsSectionsByExactName) {
   const std::string file = "`Reply`\nfirst\n`Reply`\nsecond\n`reply`\nlower\n";
   EXPECT_EQ(Apply(file, SectionPart::First, NewMessage::No, "Reply").text, "first");
