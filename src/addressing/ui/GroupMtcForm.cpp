@@ -98,6 +98,9 @@ GroupMtcForm::GroupMtcForm(QWidget* owner, AddressGroup& group, AddressGroupMana
   FinishInitialisation();
 }
 
+// See ~ListMaintenanceForm: the member rows must not be asked for once the form is going.
+GroupMtcForm::~GroupMtcForm() { m_members->Model()->SetSource({}, {}); }
+
 std::string GroupMtcForm::RowText(int row) const {
   auto lock = m_groups.Lock();
   const AddressGroupEntry* member = m_group.MemberAt(std::size_t(row));

@@ -30,6 +30,7 @@ class GroupMtcForm final : public kit::ui::BaseForm {
  public:
   GroupMtcForm(QWidget* owner, AddressGroup& group, AddressGroupManager& groups, const AddressBook* book,
                std::string fileName = std::string(store::kGroupsFile));
+  ~GroupMtcForm() override;
 
   kit::ui::wCellBox* Members() const { return m_members; }
 

@@ -44,6 +44,10 @@ ListMaintenanceForm::ListMaintenanceForm(QWidget* owner, std::string placementNa
   resize(560, 360);
 }
 
+// The dialog's own destructor hides the list, and a hidden list lays its rows out once more: by then
+// the rows' owner is gone, so the list must stop asking.
+ListMaintenanceForm::~ListMaintenanceForm() { m_list->Model()->SetSource({}, {}); }
+
 void ListMaintenanceForm::FinishList(const std::vector<int>& columnWidths) {
   m_list->Model()->SetSource([this] { return RowCount(); }, [this](int row) { return RowText(row); });
   m_list->SetColumnWidths(columnWidths);

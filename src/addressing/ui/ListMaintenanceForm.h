@@ -27,6 +27,8 @@ inline constexpr int kCancelButton = 770;
 
 class ListMaintenanceForm : public kit::ui::BaseForm {
  public:
+  ~ListMaintenanceForm() override;
+
   bool Changed() const { return m_changed; }
   kit::ui::wCellBox* List() const { return m_list; }
 

@@ -30,6 +30,9 @@ PickListForm::PickListForm(QWidget* owner, std::string placementName, const char
   FinishInitialisation();
 }
 
+// See ~ListMaintenanceForm: the rows must not be asked for once they are gone.
+PickListForm::~PickListForm() { m_list->Model()->SetSource({}, {}); }
+
 std::string PickListForm::Joined(std::size_t which) const {
   std::string joined;
   for (int row : m_list->SelectedRows()) {

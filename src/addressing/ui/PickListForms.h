@@ -19,6 +19,8 @@ namespace addressing::ui {
 
 class PickListForm : public kit::ui::BaseForm {
  public:
+  ~PickListForm() override;
+
   // The cell-box row texts, and for each row what it contributes to each result.
   struct Rows {
     std::vector<std::string> texts;

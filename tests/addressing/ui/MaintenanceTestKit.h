@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "support/ModalScript.h"
 #include "support/QtTestApp.h"
 
 namespace maintenance_test {
@@ -24,14 +25,7 @@ W* Control(QWidget* form, int id) {
 inline void SetText(QWidget* form, int id, const QString& text) { Control<QLineEdit>(form, id)->setText(text); }
 inline void Press(QWidget* form, int id) { Control<QPushButton>(form, id)->click(); }
 
-// Runs `act` on the modal dialog titled `title` once it is up (inside its exec()).
-inline void WhenModalTitled(const QString& title, std::function<void(QDialog*)> act, int triesLeft = 500) {
-  QTimer::singleShot(5, [title, act = std::move(act), triesLeft]() mutable {
-    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (modal && modal->windowTitle() == title) return act(modal);
-    if (triesLeft > 0) WhenModalTitled(title, std::move(act), triesLeft - 1);
-  });
-}
+using testing_support::WhenModalTitled;
 
 // Saves a picture of the widget beside the test binary (or where OSTR_SCREENSHOT_DIR says).
 inline bool SavePicture(QWidget& widget, const std::string& name) {
