@@ -1,35 +1,22 @@
 #include "addressing/ui/AddressListForm.h"
 
-#include <cerrno>
 #include <memory>
 
-#include "addressing/AddressBook.h"
 #include "addressing/ui/AddressForm.h"
 #include "addressing/ui/FieldText.h"
-#include "kit/DialogService.h"
 
 namespace addressing::ui {
 
 AddressListForm::AddressListForm(QWidget* owner, AddressBook& book, std::string fileName)
-    : ListMaintenanceForm(owner, "AddrList",
-                          {"Address Book Maintenance", "Tag/Alias`TName`TAddress`TPopup?",
-                           "Address Maintenance Exit Confirmation", "address book", dialogs::HelpTopic::AddressBook},
-                          std::move(fileName)),
-      m_book(book) {
-  {
-    auto lock = m_book.Lock();
-    m_rows.reserve(m_book.Count());
-    for (MailAddress& entry : m_book) m_rows.push_back(&entry);
-  }
+    : CollectionListForm(owner, "AddrList",
+                         {"Address Book Maintenance", "Tag/Alias`TName`TAddress`TPopup?",
+                          "Address Maintenance Exit Confirmation", "address book", dialogs::HelpTopic::AddressBook},
+                         std::move(fileName), book) {
   FinishList({90, 150, 220, 50});
 }
 
-const MailAddress* AddressListForm::EntryAt(int row) const {
-  return row >= 0 && row < RowCount() ? m_rows[std::size_t(row)] : nullptr;
-}
-
 std::string AddressListForm::RowText(int row) const {
-  auto lock = m_book.Lock();
+  auto lock = m_collection.Lock();
   const MailAddress& e = *m_rows[std::size_t(row)];
   char popup = PopupLetter(e.PopupFlag());
   return CellRowText({e.Alias(), e.FullName(), e.Address(), std::string_view(&popup, 1)});
@@ -40,40 +27,23 @@ bool AddressListForm::NewRow() {
   auto entry = std::make_unique<MailAddress>("\\\\N");
   AddressForm form(this, *entry, nullptr);
   if (form.exec() != QDialog::Accepted) return false;
-  m_rows.push_back(m_book.Insert(std::move(entry)));
+  m_rows.push_back(m_collection.Insert(std::move(entry)));
   return true;
 }
 
 bool AddressListForm::EditRow(int row) {
-  AddressForm form(this, *m_rows[std::size_t(row)], &m_book);
+  AddressForm form(this, *m_rows[std::size_t(row)], &m_collection);
   return form.exec() == QDialog::Accepted && form.Modified();
 }
 
 bool AddressListForm::DeleteRow(int row) {
-  MailAddress* entry = m_rows[std::size_t(row)];
   std::string name;
   {
-    auto lock = m_book.Lock();
-    name = entry->FullName();
+    auto lock = m_collection.Lock();
+    name = m_rows[std::size_t(row)]->FullName();
   }
-  if (kit::ShowMessage("EMail Address Delete Confirmation",
-                       "Are you sure you want to delete the email address entry for " + name + "?",
-                       kit::MessageButtons::OkCancel, kit::MessageIcon::Question, kit::HelpButton::Yes) != kit::MBID_OK)
-    return false;
-  m_rows.erase(m_rows.begin() + row);
-  m_book.Remove(entry);
-  return true;
-}
-
-int AddressListForm::SaveCollection(const std::string& fileName) {
-  int error = 0;
-  return m_book.Save(fileName, &error) == 0 ? 0 : (error ? error : EIO);
-}
-
-void AddressListForm::ReloadCollection(const std::string& fileName) {
-  m_rows.clear();
-  RowsChanged();
-  m_book.Load(fileName, ClearFirst::Yes);
+  return DeleteAfterAsking(row, "EMail Address Delete Confirmation",
+                           "Are you sure you want to delete the email address entry for " + name + "?");
 }
 
 }  // namespace addressing::ui

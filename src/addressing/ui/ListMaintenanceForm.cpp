@@ -55,6 +55,11 @@ void ListMaintenanceForm::FinishList(const std::vector<int>& columnWidths) {
   FinishInitialisation();
 }
 
+bool ListMaintenanceForm::ConfirmDelete(const char* title, const std::string& text) {
+  return kit::ShowMessage(title, text, kit::MessageButtons::OkCancel, kit::MessageIcon::Question,
+                          kit::HelpButton::Yes) == kit::MBID_OK;
+}
+
 void ListMaintenanceForm::RowsChanged() { m_list->Model()->Reload(); }
 
 void ListMaintenanceForm::RowChanged(int row) { m_list->Model()->RowChanged(row); }

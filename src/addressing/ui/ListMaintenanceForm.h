@@ -7,8 +7,11 @@
 // asks first and then reloads the collection from its file, so that memory agrees with the disk
 // again. A write that fails is shown, and the dialog stays open with the changes, so that nothing
 // the user did is lost without being told.
+#include <cerrno>
 #include <string>
+#include <vector>
 
+#include "addressing/DataFileText.h"
 #include "dialogs/HelpPages.h"
 #include "kit/ui/BaseForm.h"
 
@@ -63,6 +66,9 @@ class ListMaintenanceForm : public kit::ui::BaseForm {
   // Forgets the rows (they are about to be freed) and reads the file again.
   virtual void ReloadCollection(const std::string& fileName) = 0;
 
+  // The delete question (OK, Cancel, Help); true when answered OK.
+  static bool ConfirmDelete(const char* title, const std::string& text);
+
   void SetChanged() { m_changed = true; }
   void RowsChanged();
   void RowChanged(int row);
@@ -74,6 +80,45 @@ class ListMaintenanceForm : public kit::ui::BaseForm {
   std::string m_fileName;
   kit::ui::wCellBox* m_list = nullptr;
   bool m_changed = false;
+};
+
+// The list dialog of one collection (the address book, the groups, the filters): its rows point
+// at the collection's entries, in the order the list shows them.
+template <class Collection, class Row>
+class CollectionListForm : public ListMaintenanceForm {
+ protected:
+  CollectionListForm(QWidget* owner, std::string placementName, const Texts& texts, std::string fileName,
+                     Collection& collection)
+      : ListMaintenanceForm(owner, std::move(placementName), texts, std::move(fileName)), m_collection(collection) {
+    auto lock = m_collection.Lock();
+    for (Row& row : m_collection) m_rows.push_back(&row);
+  }
+
+  Row* RowAt(int row) const { return row >= 0 && row < RowCount() ? m_rows[std::size_t(row)] : nullptr; }
+  int RowCount() const override { return int(m_rows.size()); }
+
+  // Asks the delete question; on OK the row leaves the list and its entry the collection.
+  bool DeleteAfterAsking(int row, const char* title, const std::string& text) {
+    if (!ConfirmDelete(title, text)) return false;
+    Row* entry = m_rows[std::size_t(row)];
+    m_rows.erase(m_rows.begin() + row);
+    m_collection.Remove(entry);
+    return true;
+  }
+
+  int SaveCollection(const std::string& fileName) override {
+    int error = 0;
+    return m_collection.Save(fileName, &error) == 0 ? 0 : (error ? error : EIO);
+  }
+
+  void ReloadCollection(const std::string& fileName) override {
+    m_rows.clear();
+    RowsChanged();
+    m_collection.Load(fileName, ClearFirst::Yes);
+  }
+
+  Collection& m_collection;
+  std::vector<Row*> m_rows;
 };
 
 }  // namespace addressing::ui
