@@ -41,6 +41,18 @@ QRadioButton* Radio(QButtonGroup* group, QLayout* layout, int id, const char* la
   return radio;
 }
 
+// A titled box of radio buttons numbered from `firstId`, with the one at `checked` chosen.
+QGroupBox* RadioBox(QObject* owner, QButtonGroup*& group, const char* title, int firstId,
+                    std::initializer_list<const char*> labels, int checked) {
+  auto* box = new QGroupBox(title);
+  auto* layout = new QVBoxLayout(box);
+  group = new QButtonGroup(owner);
+  int id = firstId;
+  for (const char* label : labels) Radio(group, layout, id++, label);
+  if (auto* button = group->button(firstId + checked)) button->setChecked(true);
+  return box;
+}
+
 QCheckBox* Check(int id, const char* label, bool on) {
   auto* box = new QCheckBox(kit::ui::MnemonicText(label));
   box->setObjectName(QString::number(id));
@@ -60,10 +72,6 @@ QPushButton* Button(int id, const char* label) {
   button->setObjectName(QString::number(id));
   button->setAutoDefault(false);
   return button;
-}
-
-void Check(QButtonGroup* group, int id) {
-  if (auto* button = group->button(id)) button->setChecked(true);
 }
 
 // The lowest circumstance bit set, as its place among the five (none set: the first).
@@ -102,35 +110,16 @@ FilterForm::FilterForm(QWidget* owner, Filter& filter, FilterFormContext& contex
   auto* body = new QHBoxLayout;
   // The filter's kind and when it runs.
   auto* left = new QVBoxLayout;
-  auto* typeBox = new QGroupBox("Filter Type");
-  auto* typeLayout = new QVBoxLayout(typeBox);
-  m_type = new QButtonGroup(this);
-  Radio(m_type, typeLayout, 1027, "~Simple");
-  Radio(m_type, typeLayout, 1028, "~Free-form");
-  Radio(m_type, typeLayout, 1029, "~Rexx");
-  Radio(m_type, typeLayout, 1030, "S~pecial");
-  Check(m_type, 1027 + int(m_original.filterType));
-  left->addWidget(typeBox);
+  left->addWidget(RadioBox(this, m_type, "Filter Type", 1027, {"~Simple", "~Free-form", "~Rexx", "S~pecial"},
+                           int(m_original.filterType)));
   m_smartSearch = Check(824, "Sm~art search", m_original.smartSearch);
   m_translate = Check(435, "~Translate", m_original.translate);
   left->addWidget(m_smartSearch);
   left->addWidget(m_translate);
-  auto* whenBox = new QGroupBox("Process When Message");
-  auto* whenLayout = new QVBoxLayout(whenBox);
-  m_when = new QButtonGroup(this);
-  Radio(m_when, whenLayout, 821, "~Inbound");
-  Radio(m_when, whenLayout, 822, "~Outbound");
-  Radio(m_when, whenLayout, 823, "~Demand");
-  Check(m_when, 821 + int(m_original.processWhen));
-  left->addWidget(whenBox);
-  auto* senseBox = new QGroupBox;
-  auto* senseLayout = new QVBoxLayout(senseBox);
-  m_sense = new QButtonGroup(this);
-  Radio(m_sense, senseLayout, 825, "~Matches");
-  Radio(m_sense, senseLayout, 826, "D~oesn't match");
-  Radio(m_sense, senseLayout, 827, "Always");
-  Check(m_sense, 825 + int(m_original.matchSense));
-  left->addWidget(senseBox);
+  left->addWidget(RadioBox(this, m_when, "Process When Message", 821, {"~Inbound", "~Outbound", "~Demand"},
+                           int(m_original.processWhen)));
+  left->addWidget(RadioBox(this, m_sense, "", 825, {"~Matches", "D~oesn't match", "Always"},
+                           int(m_original.matchSense)));
   m_enabled = Check(351, "~Enabled", m_original.enabled);
   left->addWidget(m_enabled);
   left->addStretch(1);
@@ -206,7 +195,7 @@ QWidget* FilterForm::BuildTest() {
   Radio(m_special, radios, 1303, "~Contains BINHEX attachment(s)");
   Radio(m_special, radios, 1304, "~Message size is greater than:");
   Radio(m_special, radios, 1305, "~Message line count is greater than:");
-  Check(m_special, 1301 + SpecialIndex(flags));
+  m_special->button(1301 + SpecialIndex(flags))->setChecked(true);
   special->addLayout(radios, 0, 0, 1, 2);
   auto* digits = new QRegularExpressionValidator(QRegularExpression("[0-9]{0,10}"), this);
   m_sizeLimit = Line(1310, 10, std::to_string(m_original.sizeLimit));
@@ -289,14 +278,9 @@ QWidget* FilterForm::BuildActions() {
   grid->addWidget(findProgram, row++, 1);
   layout->addWidget(box);
 
-  auto* dispositionBox = new QGroupBox("Final Disposition");
-  auto* dispositionLayout = new QVBoxLayout(dispositionBox);
-  m_disposition = new QButtonGroup(this);
-  Radio(m_disposition, dispositionLayout, 431, "~Show in Inbox");
-  Radio(m_disposition, dispositionLayout, 432, "~Do not put in Inbox");
-  Radio(m_disposition, dispositionLayout, 433, "Delete message ~NOW");
-  Check(m_disposition, 431 + int(m_original.disposition));
-  layout->addWidget(dispositionBox);
+  layout->addWidget(RadioBox(this, m_disposition, "Final Disposition", 431,
+                             {"~Show in Inbox", "~Do not put in Inbox", "Delete message ~NOW"},
+                             int(m_original.disposition)));
   layout->addStretch(1);
   return actions;
 }
