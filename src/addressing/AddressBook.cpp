@@ -56,7 +56,7 @@ int AddressBook::Load(const std::string& fileName, ClearFirst clear) {
   return opened ? 0 : -1;
 }
 
-int AddressBook::Save(const std::string& fileName) const {
+int AddressBook::Save(const std::string& fileName, int* error) const {
   std::string content;
   {
     auto lock = Lock();
@@ -67,7 +67,9 @@ int AddressBook::Save(const std::string& fileName) const {
     }
   }
   BackUpDataFile(fileName);
-  return kit::WriteFileAtomically(fileName, content) == 0 ? 0 : -1;
+  int failed = kit::WriteFileAtomically(fileName, content);
+  if (error) *error = failed;
+  return failed == 0 ? 0 : -1;
 }
 
 MailAddress* AddressBook::FindByAlias(std::string_view alias) const {

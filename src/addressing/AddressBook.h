@@ -29,7 +29,8 @@ class AddressBook {
   int Load(const std::string& fileName, ClearFirst clear);
   // Backs the file up, then replaces it as a whole. 0, or -1 when it cannot be written (the old file
   // then stays as it was).
-  int Save(const std::string& fileName) const;
+  // `error`, when given, receives the errno of the step that failed.
+  int Save(const std::string& fileName, int* error = nullptr) const;
 
   // The first entry in book order whose alias equals the text, ignoring letter case.
   MailAddress* FindByAlias(std::string_view alias) const;

@@ -52,7 +52,7 @@ int AddressGroupManager::Load(const std::string& fileName, ClearFirst clear) {
   return opened ? 0 : -1;
 }
 
-int AddressGroupManager::Save(const std::string& fileName) const {
+int AddressGroupManager::Save(const std::string& fileName, int* error) const {
   std::string content;
   {
     auto lock = Lock();
@@ -67,7 +67,9 @@ int AddressGroupManager::Save(const std::string& fileName) const {
     }
   }
   BackUpDataFile(fileName);
-  return kit::WriteFileAtomically(fileName, content) == 0 ? 0 : -1;
+  int failed = kit::WriteFileAtomically(fileName, content);
+  if (error) *error = failed;
+  return failed == 0 ? 0 : -1;
 }
 
 AddressGroup* AddressGroupManager::FindByTag(std::string_view tag) const {

@@ -27,7 +27,8 @@ class AddressGroupManager {
   // 0, or -1 when the file cannot be opened (the groups are still cleared when asked).
   int Load(const std::string& fileName, ClearFirst clear);
   // Backs the file up, then replaces it as a whole. 0, or -1 when it cannot be written.
-  int Save(const std::string& fileName) const;
+  // `error`, when given, receives the errno of the step that failed.
+  int Save(const std::string& fileName, int* error = nullptr) const;
 
   // The first group, in group order, whose tag (to-line) equals the text ignoring letter case.
   AddressGroup* FindByTag(std::string_view tag) const;

@@ -64,7 +64,7 @@ int FilterManager::Load(const std::string& fileName, ClearFirst clear) {
   return opened ? 0 : -1;
 }
 
-int FilterManager::Save(const std::string& fileName) const {
+int FilterManager::Save(const std::string& fileName, int* error) const {
   std::string content;
   {
     auto lock = Lock();
@@ -74,7 +74,9 @@ int FilterManager::Save(const std::string& fileName) const {
     }
   }
   BackUpDataFile(fileName);
-  return kit::WriteFileAtomically(fileName, content) == 0 ? 0 : -1;
+  int failed = kit::WriteFileAtomically(fileName, content);
+  if (error) *error = failed;
+  return failed == 0 ? 0 : -1;
 }
 
 int FilterManager::ApplyFilters(std::string_view text, std::string_view indexLine, MailDirection direction,

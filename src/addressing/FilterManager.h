@@ -39,7 +39,8 @@ class FilterManager {
   int Load(const std::string& fileName, ClearFirst clear);
   // Backs the file up, then replaces it as a whole. 0, or -1 when it cannot be written (the old file
   // then stays as it was).
-  int Save(const std::string& fileName) const;
+  // `error`, when given, receives the errno of the step that failed.
+  int Save(const std::string& fileName, int* error = nullptr) const;
 
   // Runs the filters for the direction on a message whose file the caller has just written into the
   // inbox directory and whose inbox index line it has built. Returns 1 when the message stays in

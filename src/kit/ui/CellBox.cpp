@@ -185,6 +185,7 @@ void wCellBox::UnselectAll() { clearSelection(); }
 void wCellBox::keyPressEvent(QKeyEvent* event) {
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onEnter) return onEnter();
   if (event->key() == Qt::Key_Delete && onDelete) return onDelete();
+  if (event->key() == Qt::Key_Space && onToggle) return onToggle();
   QTreeView::keyPressEvent(event);
 }
 

@@ -76,6 +76,8 @@ class wCellBox final : public QTreeView {
 
   std::function<void()> onEnter;
   std::function<void()> onDelete;
+  // The space bar on a row: lists whose rows switch between two states (a member on or off).
+  std::function<void()> onToggle;
   std::function<void(QPoint globalPos, bool onRow)> onContextMenu;
 
  protected:

@@ -29,6 +29,8 @@ BaseMainForm::BaseMainForm(QWidget* owner, std::string placementName) : BaseForm
   };
 }
 
+BaseMainForm::~BaseMainForm() { m_box->Model()->SetSource({}, {}); }
+
 bool BaseMainForm::Layout(bool) { return isVisible(); }
 
 QAction* BaseMainForm::AddItem(QMenu& menu, const char* label, int command) {

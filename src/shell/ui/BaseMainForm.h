@@ -16,6 +16,9 @@ namespace shell::ui {
 class BaseMainForm : public kit::ui::BaseForm {
  public:
   BaseMainForm(QWidget* owner, std::string placementName);
+  // The list stops asking for rows: the dialog's own destructor hides it, and a hidden list lays its
+  // rows out once more, when the view that supplies them is already gone.
+  ~BaseMainForm() override;
 
   kit::ui::wCellBox* Box() const { return m_box; }
   // Carries out a command of the views; false when this view has no such command.

@@ -20,6 +20,9 @@
 #include "addressing/AddressBook.h"
 #include "addressing/AddressGroupManager.h"
 #include "addressing/FilterManager.h"
+#include "addressing/ui/AddressListForm.h"
+#include "addressing/ui/FilterListForm.h"
+#include "addressing/ui/GroupListForm.h"
 #include "controls/ui/HintBubble.h"
 #include "dialogs/HelpPages.h"
 #include "dialogs/ui/HelpWindow.h"
@@ -505,6 +508,21 @@ void MailWin::OnCommand(int command) {
     case CMD_HELP_KEYS:
       dialogs::ui::ShowHelp(dialogs::HelpTopic::Keys);
       return;
+    case CMD_ADDRESS_BOOK: {
+      addressing::ui::AddressListForm form(this, *m_addressBook);
+      form.exec();
+      return;
+    }
+    case CMD_ADDRESS_GROUPS: {
+      addressing::ui::GroupListForm form(this, *m_groups, m_addressBook.get());
+      form.exec();
+      return;
+    }
+    case CMD_FILTERS: {
+      addressing::ui::FilterListForm form(this, *m_filters, FilterFormContext());
+      form.exec();
+      return;
+    }
     case CMD_PRODUCT_INFO: {
       dialogs::ui::AboutForm about(this, dialogs::ui::AboutForm::Opened::FromMenu);
       about.exec();
@@ -656,6 +674,19 @@ void MailWin::CloseFolderPage(const store::FolderEntry& folder) {
   delete page;
   if (current) m_minorTabs->setCurrentIndex(2);
   if (m_folderIndex) m_folderIndex->Box()->viewport()->update();
+}
+
+addressing::ui::FilterFormContext MailWin::FilterFormContext() {
+  addressing::ui::FilterFormContext context;
+  context.filters = m_filters.get();
+  if (store::FolderList* folders = m_folderIndex ? m_folderIndex->Folders() : nullptr)
+    for (const store::FolderEntry& f : folders->entries) context.folders.push_back({f.description, f.directory});
+  context.createFolder = [this]() -> std::optional<addressing::ui::FolderChoice> {
+    store::FolderEntry* made = m_folderIndex ? m_folderIndex->NewFolder() : nullptr;
+    if (!made) return std::nullopt;
+    return addressing::ui::FolderChoice{made->description, made->directory};
+  };
+  return context;
 }
 
 void MailWin::PrepareListMenus(const std::string& menu) {

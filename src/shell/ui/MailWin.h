@@ -35,6 +35,9 @@ class AddressBook;
 class AddressGroupManager;
 class FilterManager;
 }
+namespace addressing::ui {
+struct FilterFormContext;
+}
 namespace work {
 class WorkerThread;
 class PrintThread;
@@ -132,6 +135,8 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void SetFolderStatusLine(const store::FolderEntry& folder, const std::string& line);
   int FolderSlot(const store::FolderEntry& folder) const;
   void PrepareListMenus(const std::string& menu);
+  // The folders the filter dialog offers, and its way to make a new one through the folder index.
+  addressing::ui::FilterFormContext FilterFormContext();
   void CounterMismatch(int serverCount, int nextIndex);
   bool ConfirmExit();
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolBar>
 #include <filesystem>
 
@@ -10,8 +13,12 @@
 #include "shell/SettingsStore.h"
 #include "shell/Session.h"
 #include "shell/WindowMessages.h"
+#include "shell/ui/FolderIndexForm.h"
 #include "shell/ui/MailWin.h"
 #include "store/IndexLine.h"
+#include "store/StoreLayout.h"
+#include "kit/ui/CellBox.h"
+#include "support/ModalScript.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
@@ -127,6 +134,61 @@ TEST_F(MailWinTest, ExitAsksAndCancelKeepsTheWindow) {
   dialogs.Answer(kit::MBID_OK);
   window.OnCommand(1016);
   EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MailWinTest, UtilitiesOpenTheMaintenanceDialogsOnTheProgramsCollections) {
+  WriteProfile();
+  dir.Write("ostr.adr", "Ann Example\\ann@example.org\\N\\ann\r\n");
+  std::filesystem::create_directories(dir / std::string(store::kDefaultUserDirectory));
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  window.show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+  using testing_support::WhenModalTitled;
+  auto rows = [](QDialog* d) { return d->findChild<kit::ui::wCellBox*>("790")->Model()->rowCount(); };
+
+  int addressRows = -1;
+  WhenModalTitled("Address Book Maintenance", [&](QDialog* d) {
+    addressRows = rows(d);
+    d->reject();
+  });
+  window.OnCommand(451);
+  EXPECT_EQ(addressRows, 1);
+
+  // No groups yet: the group list starts with a new group.
+  bool newGroup = false, groupList = false;
+  WhenModalTitled("Distribution Group Maintenance", [&](QDialog* d) {
+    newGroup = true;
+    WhenModalTitled("Group Address Maintenance", [&](QDialog* list) {
+      groupList = true;
+      list->reject();
+    });
+    d->reject();
+  });
+  window.OnCommand(457);
+  EXPECT_TRUE(newGroup);
+  EXPECT_TRUE(groupList);
+
+  // The filter dialog's "New" beside the folders makes a folder through the folder index.
+  QStringList offered;
+  WhenModalTitled("Filter Maintenance", [&](QDialog* list) {
+    WhenModalTitled("Filter Maintenance", [&](QDialog* filter) {
+      WhenModalTitled("Create New Folder", [](QDialog* folder) {
+        folder->findChild<QLineEdit*>("852")->setText("Receipts");
+        folder->accept();
+      });
+      filter->findChild<QPushButton*>("833")->click();
+      auto* combo = filter->findChild<QComboBox*>("832");
+      for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
+      filter->reject();
+    });
+    list->findChild<QPushButton*>("31")->click();
+    list->reject();
+  });
+  window.OnCommand(458);
+  EXPECT_EQ(offered, QStringList{"Receipts"});
+  ASSERT_TRUE(window.FolderIndex()->Folders());
+  EXPECT_EQ(window.FolderIndex()->Folders()->entries.Count(), 1u);
 }
 
 // Not a check: leaves a picture of the main window for anyone without a display
