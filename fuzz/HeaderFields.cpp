@@ -63,7 +63,10 @@ void CheckReplyHeader(const std::string& header) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::FuzzInput in(data, size);
   const std::size_t capacity = in.Byte() * 4u + 1;
+  // The names the program looks for are its own words: no NUL, CR or LF, which a found field's
+  // text never carries.
   std::string_view name = in.Part().substr(0, 80);
+  name = name.substr(0, std::min(name.find_first_of(std::string_view("\0\r\n", 3)), name.size()));
   std::string_view text = in.Rest();
 
   for (std::string_view known : {"From:", "To:", "Subject:", "Reply-To:", "Message-ID:", "Date:"})
