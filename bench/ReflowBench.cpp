@@ -1,7 +1,7 @@
 // Re-wrapping a long outgoing message.
 #include <benchmark/benchmark.h>
 
-#include "work/Reflow.h"
+#include "text/Reflow.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ void BM_Reflow_100KB(benchmark::State& state) {
   while (text.size() < 100 * 1024) text += paragraph + "> a quoted line from the message being answered\n\n";
   for (auto _ : state) {
     std::string copy = text;
-    work::Reflow(copy, copy.size(), 76, work::kReflowJoinParagraphs);
+    text::Reflow(copy, copy.size(), 76, text::kReflowJoinParagraphs);
     benchmark::DoNotOptimize(copy.data());
   }
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "compose/TemplateStore.h"
-#include "work/Reflow.h"
+#include "text/Reflow.h"
 
 namespace compose {
 namespace {
@@ -38,8 +38,8 @@ bool IsSignatureSeparator(std::string_view line) { return line == "-- "; }
 }  // namespace
 
 void AppendQuotedText(std::string& output, std::string text, std::string_view prefix, int width) {
-  if (width <= 0) width += work::kDefaultReflowWidth;
-  work::Reflow(text, text.size(), width - static_cast<int>(prefix.size()), work::kReflowJoinParagraphs);
+  if (width <= 0) width += text::kDefaultReflowWidth;
+  text::Reflow(text, text.size(), width - static_cast<int>(prefix.size()), text::kReflowJoinParagraphs);
   const std::size_t limit = static_cast<std::size_t>(std::clamp(width, 1, kMaxQuoteWidth));
 
   std::string_view rest(text);

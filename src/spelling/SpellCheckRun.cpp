@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "spelling/Capitals.h"
-#include "work/Reflow.h"
+#include "text/Reflow.h"
 
 namespace spelling {
 
@@ -35,7 +35,7 @@ std::size_t WordEnd(const std::string& line, std::size_t start) {
 }  // namespace
 
 int SpellCheckRun::CheckLine(std::string& line) {
-  if (work::IsQuotedLine(line)) return kLineUnchanged;
+  if (text::IsQuotedLine(line)) return kLineUnchanged;
   int result = kLineUnchanged;
   std::size_t pos = 0;
   while (pos < line.size()) {

@@ -26,8 +26,9 @@ std::string FormatTime(const std::string& format, const std::tm& when) {
   for (std::size_t i = 0; i < format.size(); ++i) {
     if (format[i] == '%' && i + 2 < format.size() && (format[i + 1] == '1' || format[i + 1] == '2')) {
       char field = format[i + 2];
-      if (format[i + 1] == '1' && field == 'd') {
-        plain += "%-d";
+      if (format[i + 1] == '1' && (field == 'd' || field == 'I')) {
+        plain += "%-";
+        plain += field;
       } else {
         plain += '%';
         plain += field;

@@ -2,7 +2,7 @@
 // The local time-of-day format and a formatter for the program's date-time format codes.
 //
 // Format codes: those of strftime, plus a width digit after "%" for numeric fields: "%2H", "%2M",
-// "%2I" (two digits, zero-padded) and "%1d" (day without padding).
+// "%2I" (two digits, zero-padded), "%1d" and "%1I" (day and 12-hour hour without padding).
 #include <ctime>
 #include <string>
 

@@ -136,6 +136,7 @@ TEST(LocalTimeFormat, FollowsTheLocaleClock) {
   when.tm_year = 126, when.tm_mon = 11, when.tm_mday = 5, when.tm_hour = 9, when.tm_min = 7, when.tm_wday = 6;
   EXPECT_EQ(store::FormatTime("%A, %B %1d %Y  " + store::LocalTimeFormat(), when), "Saturday, December 5 2026  09:07");
   EXPECT_EQ(store::FormatTime("%2I %2M %p", when), "09 07 AM");
+  EXPECT_EQ(store::FormatTime("%1I:%M %p", when), "9:07 AM");
 }
 
 }  // namespace

@@ -57,9 +57,9 @@
 #include "store/StoreLayout.h"
 #include "work/PrintThread.h"
 #include "work/WorkerThread.h"
-#include "work/ColorTable.h"
-#include "work/ui/ColorForm.h"
-#include "work/ui/StatusBar.h"
+#include "dialogs/ColorTable.h"
+#include "dialogs/ui/ColorForm.h"
+#include "shell/ui/StatusBar.h"
 
 namespace shell::ui {
 namespace {
@@ -185,7 +185,7 @@ MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(m_majorTabs, 1);
-  m_statusBar = new work::ui::StatusBar(client);
+  m_statusBar = new StatusBar(client);
   column->addWidget(m_statusBar);
   setCentralWidget(client);
   if (!options.noToolbar) BuildToolBar();
@@ -316,7 +316,7 @@ void MailWin::ApplyListColors() {
   // Until colours are chosen the lists keep the desktop's own.
   if (!m_profile.Profile().QueryInt("FCOLOR", ".") && !m_profile.Profile().QueryInt("BCOLOR", ".")) return;
   auto color = [](std::int32_t index) {
-    work::Rgb c = work::ColorValue(index);
+    dialogs::Rgb c = dialogs::ColorValue(index);
     return QColor(c.r, c.g, c.b);
   };
   std::vector<BaseMainForm*> views{m_inbox, m_outbox, m_folderIndex};
@@ -447,7 +447,7 @@ void MailWin::OnCommand(int command) {
       SetViewFlag(kViewMajorTabs, !(m_viewFlags & kViewMajorTabs));
       return;
     case CMD_COLORS: {
-      work::ui::ColorForm form(this, m_profile.ForegroundColor(), m_profile.BackgroundColor());
+      dialogs::ui::ColorForm form(this, m_profile.ForegroundColor(), m_profile.BackgroundColor());
       if (form.exec() != QDialog::Accepted) return;
       m_profile.SetForegroundColor(form.Foreground());
       m_profile.SetBackgroundColor(form.Background());

@@ -17,9 +17,6 @@ class QMenu;
 class QTabWidget;
 class QToolBar;
 
-namespace work::ui {
-class StatusBar;
-}
 namespace controls::ui {
 class wHintBubble;
 }
@@ -46,6 +43,7 @@ class PrintThread;
 namespace shell::ui {
 
 class MainMenu;
+class StatusBar;
 class BaseMainForm;
 class BaseIndexForm;
 class IndexForm;
@@ -64,7 +62,7 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   bool FirstRun() const { return m_firstRun; }
   bool InitialRunDone() const { return m_initialRunDone; }
   std::int32_t ViewFlags() const { return m_viewFlags; }
-  work::ui::StatusBar* Status() const { return m_statusBar; }
+  StatusBar* Status() const { return m_statusBar; }
   QToolBar* Tools() const { return m_toolBar; }
   MainMenu* Menu() const { return m_menu; }
   QString PageStatusLine(int slot) const;
@@ -143,7 +141,7 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   ProgramProfile& m_profile;
   MainMenu* m_menu = nullptr;
   QToolBar* m_toolBar = nullptr;
-  work::ui::StatusBar* m_statusBar = nullptr;
+  StatusBar* m_statusBar = nullptr;
   QTabWidget* m_majorTabs = nullptr;
   QTabWidget* m_minorTabs = nullptr;
   std::vector<QLabel*> m_statusLines;  // page slots 0–2, then the folder pages

@@ -22,7 +22,7 @@
 #include "support/QtTestApp.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
-#include "work/ui/StatusBar.h"
+#include "shell/ui/StatusBar.h"
 
 using namespace shell;
 using testing_support::ProcessEventsUntil;

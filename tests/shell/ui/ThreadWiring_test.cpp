@@ -44,7 +44,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedServer.h"
 #include "support/TempDir.h"
-#include "work/ui/StatusBar.h"
+#include "shell/ui/StatusBar.h"
 
 using namespace shell;
 using namespace std::chrono_literals;

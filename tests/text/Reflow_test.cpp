@@ -1,4 +1,4 @@
-#include "work/Reflow.h"
+#include "text/Reflow.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 namespace {
 
-using work::IsQuotedLine;
-using work::Reflow;
+using text::IsQuotedLine;
+using text::Reflow;
 
 std::string Reflowed(std::string text, int width, int mode) {
   Reflow(text, text.size(), width, mode);

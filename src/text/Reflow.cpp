@@ -1,8 +1,8 @@
-#include "work/Reflow.h"
+#include "text/Reflow.h"
 
 #include <algorithm>
 
-namespace work {
+namespace text {
 
 namespace {
 
@@ -121,4 +121,4 @@ void Reflow(std::string& text, std::size_t length, int width, int mode) {
   }
 }
 
-}  // namespace work
+}  // namespace text

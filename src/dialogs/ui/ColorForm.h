@@ -9,7 +9,7 @@ class QLabel;
 class QRadioButton;
 class QToolButton;
 
-namespace work::ui {
+namespace dialogs::ui {
 
 class ColorForm final : public QDialog {
  public:
@@ -38,4 +38,4 @@ class ColorForm final : public QDialog {
   QLabel* m_sample;
 };
 
-}  // namespace work::ui
+}  // namespace dialogs::ui

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace work {
+namespace dialogs {
 
 struct Rgb {
   std::uint8_t r, g, b;
@@ -18,4 +18,4 @@ int CellOfColor(std::int32_t colorIndex);
 // The RGB value of a colour index (black for one the table does not know).
 Rgb ColorValue(std::int32_t colorIndex);
 
-}  // namespace work
+}  // namespace dialogs

@@ -1,6 +1,6 @@
-#include "work/ColorTable.h"
+#include "dialogs/ColorTable.h"
 
-namespace work {
+namespace dialogs {
 
 int CellOfColor(std::int32_t colorIndex) {
   for (std::size_t i = 0; i < kColorCells.size(); ++i)
@@ -29,4 +29,4 @@ Rgb ColorValue(std::int32_t colorIndex) {
   }
 }
 
-}  // namespace work
+}  // namespace dialogs

@@ -4,13 +4,13 @@
 #include <QProgressBar>
 
 #include "support/QtTestApp.h"
-#include "work/ui/StatusBar.h"
+#include "shell/ui/StatusBar.h"
 
 namespace {
 
 TEST(StatusBar, PanelsShareTheWidthAndGaugesFollowTheRule) {
   testing_support::TestApp();
-  work::ui::StatusBar bar;
+  shell::ui::StatusBar bar;
   bar.resize(800, bar.height());
   bar.show();
   QApplication::processEvents();

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace work {
+namespace text {
 
 // Mode 2 (and 0, which means the same) joins the lines of a paragraph before wrapping; any other
 // mode keeps the text's own line breaks and re-joins only breaks this pass inserted itself.
@@ -23,4 +23,4 @@ bool IsQuotedLine(std::string_view text);
 // on stay as they are.
 void Reflow(std::string& text, std::size_t length, int width, int mode);
 
-}  // namespace work
+}  // namespace text

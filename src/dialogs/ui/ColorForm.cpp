@@ -1,4 +1,4 @@
-#include "work/ui/ColorForm.h"
+#include "dialogs/ui/ColorForm.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -9,9 +9,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "work/ColorTable.h"
+#include "dialogs/ColorTable.h"
 
-namespace work::ui {
+namespace dialogs::ui {
 namespace {
 
 QColor ToQColor(std::int32_t index) {
@@ -109,4 +109,4 @@ void ColorForm::PaintSample() {
   m_sample->setPalette(p);
 }
 
-}  // namespace work::ui
+}  // namespace dialogs::ui

@@ -1,4 +1,4 @@
-#include "work/ui/StatusBar.h"
+#include "shell/ui/StatusBar.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -7,7 +7,7 @@
 
 #include "kit/ui/WindowPlacement.h"
 
-namespace work::ui {
+namespace shell::ui {
 namespace {
 
 QProgressBar* MakeGauge(QWidget* parent) {
@@ -88,4 +88,4 @@ void StatusBar::paintEvent(QPaintEvent*) {
   p.drawLine(0, 0, 0, height() - 1);
 }
 
-}  // namespace work::ui
+}  // namespace shell::ui

@@ -1,22 +1,22 @@
 #include <gtest/gtest.h>
 
 #include "support/QtTestApp.h"
-#include "work/ColorTable.h"
-#include "work/ui/ColorForm.h"
+#include "dialogs/ColorTable.h"
+#include "dialogs/ui/ColorForm.h"
 
 namespace {
 
 TEST(ColorTable, CellsAndPaleGrey) {
-  EXPECT_EQ(work::CellOfColor(-1), 0);
-  EXPECT_EQ(work::CellOfColor(-2), 15);
-  EXPECT_EQ(work::CellOfColor(15), 7);  // pale grey always takes the first of its two cells
-  EXPECT_EQ(work::CellOfColor(8), -1);  // no dark grey in the table
-  EXPECT_EQ(work::ColorValue(9).b, 128);
+  EXPECT_EQ(dialogs::CellOfColor(-1), 0);
+  EXPECT_EQ(dialogs::CellOfColor(-2), 15);
+  EXPECT_EQ(dialogs::CellOfColor(15), 7);  // pale grey always takes the first of its two cells
+  EXPECT_EQ(dialogs::CellOfColor(8), -1);  // no dark grey in the table
+  EXPECT_EQ(dialogs::ColorValue(9).b, 128);
 }
 
 TEST(ColorForm, EditsTheColourOfTheChosenButtonAndEnterCloses) {
   testing_support::TestApp();
-  work::ui::ColorForm form(nullptr, -1, -2);
+  dialogs::ui::ColorForm form(nullptr, -1, -2);
   EXPECT_EQ(form.SelectedCell(), 0);  // the foreground's cell on opening
   form.SelectCell(9);                 // blue text
   EXPECT_EQ(form.Foreground(), 1);

@@ -9,7 +9,7 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 
-namespace work::ui {
+namespace shell::ui {
 
 class StatusBar final : public QWidget {
  public:
@@ -48,4 +48,4 @@ class StatusBar final : public QWidget {
   work::ProgressGauge m_sendRule;
 };
 
-}  // namespace work::ui
+}  // namespace shell::ui
