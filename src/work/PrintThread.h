@@ -15,6 +15,9 @@
 
 namespace work {
 
+// The registry name under which the main window offers its print thread to the message windows.
+inline constexpr const char* kPrintThreadObject = "PrintThread";
+
 class PrintThread {
  public:
   // Prints one job; false when it could not be printed (a formatted job without a formatter).

@@ -21,7 +21,7 @@
 #include "shell/Session.h"
 #include "shell/WindowMessages.h"
 #include "shell/ui/FolderIndexForm.h"
-#include "shell/ui/MessageTextWindow.h"
+#include "compose/ui/MessageWin.h"
 #include "store/FolderList.h"
 #include "store/MailEntry.h"
 
@@ -165,14 +165,92 @@ void BaseIndexForm::Open() {
       continue;
     }
     changed = store::MarkRead(*e) || changed;
-    auto* window = new MessageTextWindow(store::MessagePath(m_path, *e), e->fileName(), Ref());
+    QWidget* window = OpenMessageWindow(*e, int(OpenWindows().size()) + 1);
     m_windows.emplace_back(e->fileName(), window);
-    window->show();
     m_box->Model()->RowChanged(row);
     EntryOpened(*e);
   }
   if (changed && store::SaveMailList(*m_list) < 0)
     kit::ShowMessage("Mail Message Open", "The message index " + m_path + " could not be saved.");
+}
+
+QWidget* BaseIndexForm::OpenMessageWindow(const store::MailEntry& entry, int windowNumber) {
+  return new compose::ui::MessageWin(this, entry, windowNumber, "InBox");
+}
+
+void BaseIndexForm::WindowShows(QWidget* window, const store::MailEntry& entry) {
+  for (auto& [name, open] : m_windows)
+    if (open == window) {
+      std::string previous = name;
+      name = entry.fileName();
+      if (store::MailEntry* e = store::FindMailEntry(*m_list, previous)) RowChanged(*e);
+      return;
+    }
+  m_windows.emplace_back(entry.fileName(), window);
+}
+
+std::string BaseIndexForm::MessagePathOf(const store::MailEntry& entry) const { return store::MessagePath(m_path, entry); }
+
+bool BaseIndexForm::DeleteEntry(const std::string& fileName) {
+  store::MailEntry* e = m_list ? store::FindMailEntry(*m_list, fileName) : nullptr;
+  if (!e || store::RemoveMailEntry(*m_list, e) < 0) return false;
+  store::SaveMailList(*m_list);
+  m_box->Model()->Reload();
+  ListChanged();
+  return true;
+}
+
+std::optional<store::MailEntry> BaseIndexForm::StepEntry(QWidget* window, const std::string& fileName,
+                                                         compose::ui::Step step, compose::ui::DeleteCurrent remove) {
+  store::MailEntry* current = m_list ? store::FindMailEntry(*m_list, fileName) : nullptr;
+  if (!current) return std::nullopt;
+  int row = RowOf(current);
+  store::MailEntry* target = EntryAt(step == compose::ui::Step::Next ? row + 1 : row - 1);
+  // Entries are named, not held: a deletion reloads the rows.
+  std::string targetName = target ? target->fileName() : std::string();
+  if (remove == compose::ui::DeleteCurrent::Yes) DeleteEntry(fileName);
+  target = targetName.empty() ? nullptr : store::FindMailEntry(*m_list, targetName);
+  if (!target) return std::nullopt;
+  if (store::MarkRead(*target)) store::SaveMailList(*m_list);
+  WindowShows(window, *target);
+  RowChanged(*target);
+  m_box->SelectOnly(RowOf(target));
+  EntryOpened(*target);
+  return *target;
+}
+
+std::optional<store::MailEntry> BaseIndexForm::StepSearchHit(QWidget* window, const std::string& fileName,
+                                                             compose::ui::Step step) {
+  if (m_hits.empty() || !m_list) return std::nullopt;
+  auto at = std::find(m_hits.begin(), m_hits.end(), fileName);
+  std::ptrdiff_t index = at == m_hits.end() ? -1 : at - m_hits.begin();
+  for (;;) {
+    index += step == compose::ui::Step::Next ? 1 : -1;
+    if (index < 0 || index >= std::ptrdiff_t(m_hits.size())) return std::nullopt;
+    // A hit deleted since the search is passed over.
+    if (store::MailEntry* e = store::FindMailEntry(*m_list, m_hits[std::size_t(index)])) {
+      if (store::MarkRead(*e)) store::SaveMailList(*m_list);
+      WindowShows(window, *e);
+      RowChanged(*e);
+      EntryOpened(*e);
+      return *e;
+    }
+  }
+}
+
+bool BaseIndexForm::FileEntry(const std::string& fileName, bool move) {
+  store::MailEntry* e = m_list ? store::FindMailEntry(*m_list, fileName) : nullptr;
+  if (!e) return false;
+  m_box->SelectOnly(RowOf(e));
+  return MoveCopy(move, -1) > 0;
+}
+
+void BaseIndexForm::MainCommand(int command) {
+  if (onMainCommand) onMainCommand(command);
+}
+
+std::vector<QWidget*> BaseIndexForm::MessageWindows() const {
+  return allMessageWindows ? allMessageWindows() : OpenWindows();
 }
 
 void BaseIndexForm::MessageClosed(const std::string& fileName, bool statusChanged) {
@@ -216,14 +294,17 @@ void BaseIndexForm::AddMoveCopyMenu(QMenu& menu, const char* title, bool move) {
   }
 }
 
-void BaseIndexForm::MoveCopy(bool move, int menuFolder) {
+int BaseIndexForm::MoveCopy(bool move, int menuFolder) {
   std::vector<int> rows = m_box->SelectedRows();
-  if (rows.empty() || !m_list || !m_folders || !m_folders->Folders()) return;
+  if (rows.empty() || !m_list || !m_folders || !m_folders->Folders()) return 0;
   store::FolderList& folders = *m_folders->Folders();
   store::FolderEntry* target = nullptr;
   if (menuFolder >= 0) {
     auto menu = MoveCopyMenuFolders(folders);
-    if (menuFolder >= int(menu.size())) return kit::Dialogs().Alarm(kit::WA_WARNING);
+    if (menuFolder >= int(menu.size())) {
+      kit::Dialogs().Alarm(kit::WA_WARNING);
+      return 0;
+    }
     target = menu[std::size_t(menuFolder)];
   } else {
     std::vector<std::string> names;
@@ -239,16 +320,19 @@ void BaseIndexForm::MoveCopy(bool move, int menuFolder) {
       }
       return -1;
     });
-    if (pick.exec() != QDialog::Accepted || pick.Choice() < 0) return;
+    if (pick.exec() != QDialog::Accepted || pick.Choice() < 0) return 0;
     target = folders.entries.At(std::size_t(pick.Choice()));
   }
-  if (!target) return;
+  if (!target) return 0;
   std::string userDirectory = store::FolderUserDirectory(folders);
   std::vector<store::MailEntry*> moved;
+  int filed = 0;
   for (int row : rows) {
     store::MailEntry* e = EntryAt(row);
     if (!e) continue;
-    if (store::CopyMessageToFolder(*e, m_path, userDirectory, target->directory) == 1 && move) moved.push_back(e);
+    if (store::CopyMessageToFolder(*e, m_path, userDirectory, target->directory) != 1) continue;
+    ++filed;
+    if (move) moved.push_back(e);
   }
   if (move) {
     for (store::MailEntry* e : moved) store::RemoveMailEntry(*m_list, e);
@@ -257,6 +341,7 @@ void BaseIndexForm::MoveCopy(bool move, int menuFolder) {
   }
   m_folders->FolderUpdated(*target);
   ListChanged();
+  return filed;
 }
 
 void BaseIndexForm::SaveAsText() {

@@ -4,10 +4,13 @@
 #include <QIcon>
 #include <QPointer>
 #include <map>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "compose/ui/MessageIndex.h"
 #include "kit/MutexSemaphore.h"
 #include "shell/ui/BaseMainForm.h"
 #include "store/MailList.h"
@@ -16,7 +19,7 @@ namespace shell::ui {
 
 class FolderIndexForm;
 
-class BaseIndexForm : public BaseMainForm {
+class BaseIndexForm : public BaseMainForm, public compose::ui::MessageIndex {
  public:
   BaseIndexForm(QWidget* owner, std::string placementName, std::string indexPath);
   ~BaseIndexForm() override;
@@ -36,12 +39,28 @@ class BaseIndexForm : public BaseMainForm {
   int RowOf(const store::MailEntry* entry) const;
 
   bool OnCommand(int command) override;
-  bool HasSearchHits() const { return !m_hits.empty(); }
+  bool HasSearchHits() const override { return !m_hits.empty(); }
   // The open message windows, oldest first.
   std::vector<QWidget*> OpenWindows() const;
   bool IsOpen(const store::MailEntry& entry) const;
   void CloseSelectedWindows();
   void CloseAllWindows();
+
+  // What the message windows of this view ask of it.
+  std::string MessagePathOf(const store::MailEntry& entry) const override;
+  bool DeleteEntry(const std::string& fileName) override;
+  std::optional<store::MailEntry> StepEntry(QWidget* window, const std::string& fileName, compose::ui::Step step,
+                                            compose::ui::DeleteCurrent remove) override;
+  std::optional<store::MailEntry> StepSearchHit(QWidget* window, const std::string& fileName,
+                                                compose::ui::Step step) override;
+  bool FileEntry(const std::string& fileName, bool move) override;
+  void MainCommand(int command) override;
+  std::vector<QWidget*> MessageWindows() const override;
+  kit::WindowRef IndexWindow() const override { return Ref(); }
+
+  // Set by the main window: its commands, and every message window of the program.
+  std::function<void(int command)> onMainCommand;
+  std::function<std::vector<QWidget*>()> allMessageWindows;
 
  protected:
   void OnMessage(kit::PostedMessage& message) override;
@@ -53,6 +72,8 @@ class BaseIndexForm : public BaseMainForm {
   virtual std::string RowText(const store::MailEntry& entry, int row) const = 0;
   virtual unsigned RebuildSelection() const = 0;
   virtual void EntryOpened(const store::MailEntry&) {}
+  // The message window of an entry of this view, shown.
+  virtual QWidget* OpenMessageWindow(const store::MailEntry& entry, int windowNumber);
   // UM_ENTRYSENT: what the view does when the list changed on disk or was re-sorted.
   virtual void EntrySent(kit::PostedMessage& message);
   void FillRowMenu(QMenu& menu) override;
@@ -64,7 +85,8 @@ class BaseIndexForm : public BaseMainForm {
   void Open();
   void Delete();
   // `menuFolder` is the position among the submenu folders, -1 for the pick list, -2 for a new folder.
-  void MoveCopy(bool move, int menuFolder);
+  // Returns the number of messages filed.
+  int MoveCopy(bool move, int menuFolder);
   void SaveAsText();
   void Rebuild();
   void Sort();
@@ -79,6 +101,8 @@ class BaseIndexForm : public BaseMainForm {
 
  private:
   void AddMoveCopyMenu(QMenu& menu, const char* title, bool move);
+  // The window now shows another entry: it is found under that entry's name from now on.
+  void WindowShows(QWidget* window, const store::MailEntry& entry);
 
   std::vector<std::string> m_hits;  // file names of the last text search's hits
   std::vector<std::pair<std::string, QPointer<QWidget>>> m_windows;  // by message file name

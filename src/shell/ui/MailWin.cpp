@@ -36,6 +36,7 @@
 #include "kit/Placement.h"
 #include "kit/Trace.h"
 #include "kit/ui/Mnemonics.h"
+#include "kit/ui/WindowArrangement.h"
 #include "kit/ui/WindowPlacement.h"
 #include "shell/Commands.h"
 #include "shell/EventSound.h"
@@ -221,6 +222,7 @@ void MailWin::StopThreads() {
   // The send thread shares the retrieval thread's network lock, so it ends first; the worker and
   // print threads post to views that are about to go.
   m_worker.reset();
+  kit::ObjectRegistry::Instance().PutObject(work::kPrintThreadObject, static_cast<work::PrintThread*>(nullptr));
   m_printThread.reset();
   m_outbox->StopSending();
   m_inbox->StopRetrieval();
@@ -332,29 +334,16 @@ void MailWin::ApplyListColors() {
 
 void MailWin::ArrangeWindows(bool tile) {
   // The inbox's message windows, then the outbox's, then those of each open folder page in order.
+  std::vector<QWidget*> windows = AllMessageWindows();
+  tile ? kit::ui::TileWindows(windows, this) : kit::ui::CascadeWindows(windows, this);
+}
+
+std::vector<QWidget*> MailWin::AllMessageWindows() const {
   std::vector<QWidget*> windows = m_inbox->OpenWindows();
   for (QWidget* w : m_outbox->OpenWindows()) windows.push_back(w);
   for (OutBoxForm* view : m_folderViews)
     for (QWidget* w : view->OpenWindows()) windows.push_back(w);
-  if (windows.empty()) return;
-  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-  kit::WindowMetrics metrics;
-  metrics.titleBarHeight = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-  metrics.minMaxButtonWidth = metrics.titleBarHeight;
-  kit::PlacementRect area{0, 0, desktop.width(), desktop.height()};
-  auto places = tile ? kit::TilePlaces(area, metrics, windows.size()) : kit::CascadePlaces(area, metrics, windows.size());
-  if (places.size() != windows.size()) {
-    kit::Dialogs().Alarm(kit::WA_WARNING);  // no room to cascade
-    return;
-  }
-  for (std::size_t i = 0; i < windows.size(); ++i) {
-    QWidget* w = windows[i];
-    if (w->isMinimized() || w->isMaximized()) w->showNormal();
-    const kit::PlacementRect& p = places[i];
-    w->resize(p.width, p.height);
-    w->move(desktop.left() + p.x, desktop.top() + kit::FlipY(p.y, p.height, desktop.height()));
-  }
+  return windows;
 }
 
 void MailWin::RebuildWindowMenu(QMenu& menu) {
@@ -606,6 +595,8 @@ void MailWin::ConnectViews() {
     view->onListChanged = [this] { RefreshStatusLines(); };
   m_inbox->SetFolders(m_folderIndex);
   m_outbox->SetFolders(m_folderIndex);
+  ConnectMessageWindows(*m_inbox);
+  ConnectMessageWindows(*m_outbox);
   m_folderIndex->openPage = [this](store::FolderEntry& f) { OpenFolderPage(f); };
   m_folderIndex->closePage = [this](const store::FolderEntry& f) { CloseFolderPage(f); };
   m_folderIndex->isPageOpen = [this](const store::FolderEntry& f) { return FolderSlot(f) >= 0; };
@@ -616,6 +607,17 @@ void MailWin::ConnectViews() {
     view->ReloadList();
     view->Post(UM_FOLDERSTATUS);
   };
+}
+
+void MailWin::ConnectMessageWindows(BaseIndexForm& view) {
+  view.onMainCommand = [this](int command) {
+    // The message window's "~Folder index" and window list bring this window forward first.
+    showNormal();
+    raise();
+    activateWindow();
+    OnCommand(command);
+  };
+  view.allMessageWindows = [this] { return AllMessageWindows(); };
 }
 
 int MailWin::CurrentSlot() const {
@@ -646,6 +648,7 @@ void MailWin::OpenFolderPage(store::FolderEntry& folder) {
   auto* view = new OutBoxForm(nullptr, dir + "/" + folder.directory + "/" + std::string(store::kFolderIndex),
                               OutBoxForm::kFolder, &folder);
   view->SetFolders(m_folderIndex);
+  ConnectMessageWindows(*view);
   int slot = 3 + int(m_folderViews.size());
   m_folderViews.push_back(view);
   QLabel* line = nullptr;
@@ -816,6 +819,7 @@ void MailWin::InitialRun() {
   }
   QueueUnsentAtStart();
   m_printThread = std::make_unique<work::PrintThread>(Ref(), work::PrintThread::Options{});
+  kit::ObjectRegistry::Instance().PutObject(work::kPrintThreadObject, m_printThread.get());
 }
 
 void MailWin::QueueUnsentAtStart() {

@@ -101,6 +101,7 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void RebuildWindowMenu(QMenu& menu);
   // Tiles or cascades every open message window over the desktop.
   void ArrangeWindows(bool tile);
+  std::vector<QWidget*> AllMessageWindows() const;
   // The index lists in the colours chosen with "~Colors...".
   void ApplyListColors();
   void ShowStatusText(bool sendSide, const std::string& text);
@@ -130,6 +131,7 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   // Closes the folder pages and the views' message windows and empties the three lists.
   void CloseViewsForLogout();
   void ConnectViews();
+  void ConnectMessageWindows(BaseIndexForm& view);
   void SetFolderStatusLine(const store::FolderEntry& folder, const std::string& line);
   int FolderSlot(const store::FolderEntry& folder) const;
   void PrepareListMenus(const std::string& menu);

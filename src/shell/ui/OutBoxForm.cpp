@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "compose/ui/MessageWin.h"
 #include "kit/ui/CellBox.h"
 #include "shell/IndexRows.h"
 #include "shell/WindowMessages.h"
@@ -63,6 +64,10 @@ unsigned OutBoxForm::RebuildSelection() const {
 // The outgoing-message window may change the entry as it opens; its row is redrawn and saved.
 void OutBoxForm::EntryOpened(const store::MailEntry& entry) {
   Post(UM_ENTRYSENT, 0, 0, kit::MakePayload(entry.fileName()));
+}
+
+QWidget* OutBoxForm::OpenMessageWindow(const store::MailEntry& entry, int windowNumber) {
+  return new compose::ui::OutMessageWin(this, entry, windowNumber, m_mode == kOutbox ? "OutBox" : "InBox");
 }
 
 void OutBoxForm::EntrySent(kit::PostedMessage& m) {

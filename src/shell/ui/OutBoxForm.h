@@ -35,6 +35,7 @@ class OutBoxForm final : public BaseIndexForm {
   std::string RowText(const store::MailEntry& entry, int row) const override;
   unsigned RebuildSelection() const override;
   void EntryOpened(const store::MailEntry& entry) override;
+  QWidget* OpenMessageWindow(const store::MailEntry& entry, int windowNumber) override;
   void EntrySent(kit::PostedMessage& message) override;
   void OnMessage(kit::PostedMessage& message) override;
   void AddResendItem(QMenu& menu) override;

@@ -1,0 +1,502 @@
+#include "compose/ui/MessageWin.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QPushButton>
+
+#include "compose/MessageCommands.h"
+#include "compose/ui/BaseMessageForm.h"
+#include "compose/ui/MessageToolBar.h"
+#include "dialogs/HelpPages.h"
+#include "dialogs/ui/HelpWindow.h"
+#include "dialogs/ui/InfoForms.h"
+#include "kit/DialogService.h"
+#include "kit/ObjectRegistry.h"
+#include "kit/Profile.h"
+#include "kit/ui/BaseForm.h"
+#include "kit/ui/Mnemonics.h"
+#include "kit/ui/WindowArrangement.h"
+#include "kit/ui/WindowPlacement.h"
+#include "shell/Session.h"
+#include "shell/WindowMessages.h"
+#include "dialogs/ColorTable.h"
+
+namespace compose::ui {
+namespace {
+
+constexpr int kDefaultWidth = 380;
+constexpr int kDefaultHeight = 260;
+
+struct Item {
+  int command;  // 0: separator
+  const char* label;
+  bool checkable = false;
+};
+
+}  // namespace
+
+MessageWin::MessageWin(MessageIndex* index, const std::optional<store::MailEntry>& entry, int windowNumber,
+                       const std::string& viewName)
+    : m_index(index), m_positionKey(viewName + std::to_string(windowNumber)) {
+  m_form = new MessageForm(this, windowNumber);
+  Build(entry);
+}
+
+MessageWin::MessageWin(MessageIndex* index, const std::optional<store::MailEntry>& entry, int windowNumber,
+                       const std::string& viewName, OutgoingTag)
+    : m_index(index), m_positionKey(viewName + std::to_string(windowNumber)) {
+  m_form = new OutMessageForm(this, windowNumber);
+  Build(entry);
+}
+
+MessageWin::~MessageWin() {
+  kit::ObjectRegistry::Instance().RemoveObject(shell::kAppFrameObject, static_cast<const void*>(static_cast<QWidget*>(this)));
+}
+
+kit::Profile* MessageWin::Profile() const {
+  return kit::ObjectRegistry::Instance().GetObject<kit::Profile>(kit::ui::kPlacementProfileObject);
+}
+
+void MessageWin::WriteSetting(const char* name, std::int32_t value) {
+  if (kit::Profile* profile = Profile()) compose::WriteSetting(*profile, name, value);
+}
+
+void MessageWin::Build(const std::optional<store::MailEntry>& entry) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  if (kit::Profile* profile = Profile()) m_settings = MessageWindowSettings::Read(*profile);
+  setCentralWidget(m_form);
+  m_form->onCommand = [this](int command) { OnCommand(command); };
+  m_form->onTitle = [this](const QString& caption) { setWindowTitle(caption); };
+  for (editor::ui::MleWindow* pane : {m_form->MessagePane(), m_form->ReplyPane()}) {
+    pane->SetFindState(&m_find);
+    pane->installEventFilter(this);
+    connect(pane, &editor::ui::MleWindow::CommandRequested, this, [this](int command) { OnCommand(command); });
+    connect(pane, &editor::ui::MleWindow::PaneStyleChanged, this, [this, pane] { PaneStyleChanged(pane); });
+  }
+  BuildMenu();
+  BuildAccelerators();
+  ApplyPaneSettings();
+  m_form->ShowButtons(m_settings.buttonsShown != 0);
+  if (!shell::CurrentOptions().noToolbar) PlaceToolBar(m_settings.toolbarShown != 0, m_settings.toolbarLocation);
+  kit::Profile* profile = Profile();
+  if (!profile || !kit::ui::HasStoredSize(*profile, m_positionKey) ||
+      !kit::ui::RestoreWindowPlacement(*profile, this, m_positionKey))
+    resize(kDefaultWidth, kDefaultHeight);
+  LoadEntry(entry);
+  show();
+  m_placed = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu bar and keys
+
+QAction* MessageWin::AddItem(QMenu* menu, int command, const char* label, bool checkable) {
+  QAction* action = menu->addAction(kit::ui::MnemonicText(label));
+  action->setData(command);
+  action->setCheckable(checkable);
+  connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+  m_items.emplace_back(command, action);
+  return action;
+}
+
+void MessageWin::BuildMenu() {
+  QMenuBar* bar = menuBar();
+  auto menuOf = [&](const char* title) {
+    QMenu* menu = bar->addMenu(kit::ui::MnemonicText(title));
+    m_menus.emplace_back(title, menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { PrepareMenu(menu); });
+    return menu;
+  };
+  auto fill = [&](QMenu* menu, std::initializer_list<Item> items) {
+    for (const Item& i : items) {
+      if (i.command == 0)
+        menu->addSeparator();
+      else
+        AddItem(menu, i.command, i.label, i.checkable);
+    }
+  };
+  auto active = [this] { return ActivePane(); };
+
+  fill(menuOf("~Message"), {{MC_REPLY, "~Reply..."},
+                            {MC_FORWARD, "~Forward..."},
+                            {MC_SAVE_ADDRESS, "Save Email ~Address"},
+                            {0, nullptr},
+                            {MC_SAVE_AS, "~Save as..."},
+                            {MC_PRINT_FORMATTED, "~Print (Formatted)"},
+                            {MC_PRINT_DRAFT, "Print (~Quick/Draft)"},
+                            {MC_PRINTER_SETUP, "Printer S~etup..."},
+                            {0, nullptr},
+                            {MC_ATTACH, "A~ttach a file..."},
+                            {MC_DETACH, "~Detach attached encoded file"},
+                            {0, nullptr},
+                            {MC_CLOSE, "~Close"}});
+  QMenu* edit = menuOf("~Edit");
+  m_form->MessagePane()->AddEditCommands(edit, active);
+  edit->addSeparator();
+  fill(edit, {{MC_WRITE_TO_FILE, "~Write to file..."},
+              {MC_EDIT_FILE, "~Edit file..."},
+              {0, nullptr},
+              {MC_SPLIT, "~Split window"},
+              {MC_MESSAGE_PANE, "~Message window"},
+              {MC_REPLY_PANE, "~Reply window"}});
+  fill(menuOf("~Navigate"), {{MC_NEXT, "~Next"},
+                             {MC_PREVIOUS, "~Previous"},
+                             {0, nullptr},
+                             {MC_DELETE, "~Delete this message, close window"},
+                             {MC_DELETE_NEXT, "Delete this message, go to ne~xt"},
+                             {MC_DELETE_PREVIOUS, "Delete this message, go to p~revious"},
+                             {0, nullptr},
+                             {MC_NEXT_HIT, "Next text search match"},
+                             {MC_PREVIOUS_HIT, "Previous text search match"}});
+  QMenu* options = menuOf("~Options");
+  QMenu* toolbar = options->addMenu(kit::ui::MnemonicText("~Toolbar"));
+  connect(toolbar, &QMenu::aboutToShow, this, [this, toolbar] { PrepareMenu(toolbar); });
+  fill(toolbar, {{MC_TOOLBAR_DISPLAY, "~Display", true},
+                 {0, nullptr},
+                 {MC_TOOLBAR_BASE + kToolbarTop, "~Top", true},
+                 {MC_TOOLBAR_BASE + kToolbarLeft, "~Left", true},
+                 {MC_TOOLBAR_BASE + kToolbarRight, "~Right", true},
+                 {MC_TOOLBAR_BASE + kToolbarBottom, "~Bottom", true}});
+  fill(options, {{MC_BUTTONS, "Push ~Buttons", true},
+                 {0, nullptr},
+                 {MC_COLORS, "~Colors..."},
+                 {MC_FONT, "~Font..."},
+                 {MC_ALTERNATE_FONT, "~Alternate (mono) font", true},
+                 {MC_WORD_WRAP, "~Word wrap", true},
+                 {0, nullptr},
+                 {MC_HEADER_DISPLAY, "~Display message header", true}});
+  m_form->MessagePane()->AddInsertCommands(menuOf("~Insert"), active);
+  m_form->MessagePane()->AddBlockCommands(menuOf("~Block"), active);
+  fill(menuOf("~Window"), {{MC_TILE, "~Tile"},
+                           {MC_CASCADE, "~Cascade"},
+                           {0, nullptr},
+                           {kMainCommandFirst + 1, "~Inbox message index"},
+                           {kMainCommandFirst + 101, "~Outbox Message index"},
+                           {MC_FOLDER_INDEX, "~Folder index"}});
+  fill(menuOf("~Help"), {{MC_HELP_INDEX, "Help ~index"},
+                         {MC_HELP_GENERAL, "~General help"},
+                         {MC_HELP_USING, "~Using help"},
+                         {MC_HELP_KEYS, "~Keys help"},
+                         {0, nullptr},
+                         {MC_PRODUCT_INFO, "~Product information..."}});
+  for (const MessageAccelerator& a : kMessageAccelerators)
+    if (QAction* item = MenuItem(a.command)) item->setShortcut(QKeySequence(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size()))));
+}
+
+void MessageWin::BuildAccelerators() {
+  // Keys without a menu item of their own.
+  for (const MessageAccelerator& a : kMessageAccelerators) {
+    if (MenuItem(a.command)) continue;
+    auto* key = new QShortcut(QKeySequence(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size()))), this);
+    connect(key, &QShortcut::activated, this, [this, command = a.command] { OnCommand(command); });
+  }
+}
+
+QAction* MessageWin::MenuItem(int command) const {
+  for (const auto& [n, action] : m_items)
+    if (n == command) return action;
+  return nullptr;
+}
+
+QMenu* MessageWin::PreparedMenu(const char* title) {
+  for (auto& [name, menu] : m_menus)
+    if (name == title) {
+      PrepareMenu(menu);
+      return menu;
+    }
+  return nullptr;
+}
+
+void MessageWin::PrepareMenu(QMenu*) {
+  const bool writing = m_form->Writing();
+  const bool hasEntry = Entry().has_value();
+  editor::ui::MleWindow* pane = ActivePane();
+  const bool editable = pane && !pane->ReadOnly();
+  auto enable = [this](int command, bool on) {
+    if (QAction* a = MenuItem(command)) a->setEnabled(on);
+  };
+  auto check = [this](int command, bool on) {
+    if (QAction* a = MenuItem(command)) a->setChecked(on);
+  };
+  // "~Message": replies, forwards and attachments belong to writing, which this window does not
+  // offer yet.
+  enable(MC_REPLY, false);
+  enable(MC_FORWARD, false);
+  enable(MC_ATTACH, writing && editable);
+  enable(MC_SAVE_ADDRESS, hasEntry || writing);
+  enable(MC_PRINTER_SETUP, false);
+  // "~Edit": the layouts follow the form's buttons.
+  QPushButton* split = m_form->Button(MC_SPLIT);
+  const bool splitOn = split && split->isEnabled();
+  enable(MC_SPLIT, splitOn);
+  enable(MC_MESSAGE_PANE, splitOn && m_form->CurrentLayout() != PaneLayout::Split &&
+                              m_form->Button(MC_MESSAGE_PANE)->isEnabled());
+  enable(MC_REPLY_PANE, splitOn && m_form->CurrentLayout() != PaneLayout::Split &&
+                            m_form->Button(MC_REPLY_PANE)->isEnabled());
+  enable(MC_EDIT_FILE, false);
+  // "~Navigate".
+  for (int command : {MC_NEXT, MC_PREVIOUS, MC_DELETE, MC_DELETE_NEXT, MC_DELETE_PREVIOUS})
+    enable(command, !writing && hasEntry);
+  for (int command : {MC_NEXT_HIT, MC_PREVIOUS_HIT}) enable(command, !writing && m_index && m_index->HasSearchHits());
+  // "~Options".
+  check(MC_TOOLBAR_DISPLAY, m_toolBar != nullptr);
+  for (int location = kToolbarTop; location <= kToolbarBottom; ++location)
+    check(MC_TOOLBAR_BASE + location, m_settings.toolbarLocation == location);
+  check(MC_BUTTONS, m_form->ButtonsShown());
+  check(MC_ALTERNATE_FONT, m_settings.normalFontInUse == 0);
+  check(MC_WORD_WRAP, pane && pane->WordWrap());
+  check(MC_HEADER_DISPLAY, shell::CurrentSettings().showHeadersNow != 0);
+  enable(MC_HEADER_DISPLAY, !writing);
+}
+
+bool MessageWin::eventFilter(QObject* watched, QEvent* event) {
+  // "+", "-" and Del step and delete while the pane is read-only; in an editable pane they type.
+  if (event->type() == QEvent::KeyPress) {
+    auto* pane = qobject_cast<editor::ui::MleWindow*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (pane && pane->ReadOnly() && key->modifiers() == Qt::NoModifier) {
+      for (const MessageAccelerator& a : kReadingKeys) {
+        if (QKeySequence(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size()))) == QKeySequence(key->key())) {
+          OnCommand(a.command);
+          return true;
+        }
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+QFont MessageWin::PaneFont() const {
+  auto parse = [](const std::string& name, QFont fallback) {
+    // "size.family", as the font dialogs of the program write it.
+    std::size_t dot = name.find('.');
+    if (dot == std::string::npos) return fallback;
+    bool ok = false;
+    int size = QString::fromStdString(name.substr(0, dot)).toInt(&ok);
+    QString family = QString::fromStdString(name.substr(dot + 1));
+    if (!ok || size <= 0 || size > 200 || family.isEmpty()) return fallback;
+    QFont font(family);
+    font.setPointSize(size);
+    return font;
+  };
+  if (m_settings.normalFontInUse != 0) return parse(m_settings.normalFont, font());
+  return parse(m_settings.monoFont, QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
+
+void MessageWin::ApplyPaneSettings() {
+  auto colour = [](std::int32_t index, QColor fallback) {
+    if (index == kDefaultColor) return fallback;
+    dialogs::Rgb c = dialogs::ColorValue(index);
+    return QColor(c.r, c.g, c.b);
+  };
+  const QPalette standard = QApplication::palette();
+  QColor fg = colour(m_settings.foreground, standard.color(QPalette::Text));
+  QColor bg = colour(m_settings.background, standard.color(QPalette::Base));
+  QFont paneFont = PaneFont();
+  for (editor::ui::MleWindow* pane : {m_form->MessagePane(), m_form->ReplyPane()}) {
+    pane->SetTextFont(paneFont);
+    pane->SetColors(fg, bg);
+    pane->setTabStopDistance(QFontMetricsF(paneFont).horizontalAdvance(' ') * m_settings.tabWidth / 8.0);
+  }
+  m_form->MessagePane()->SetWordWrap(m_settings.wrapMessage != 0);
+  m_form->ReplyPane()->SetWordWrap(m_settings.wrapReply != 0);
+}
+
+void MessageWin::PlaceToolBar(bool shown, std::int32_t location) {
+  delete m_toolBar;
+  m_toolBar = nullptr;
+  if (!shown) return;
+  const shell::UserSettings& s = shell::CurrentSettings();
+  m_toolBar = new MessageToolBar(nullptr, MessageToolbarLocation(location), s.hintsViewer != 0, s.hintDelay);
+  m_toolBar->onCommand = [this](int command) { OnCommand(command); };
+  m_toolBar->SetSendHint(m_form->Writing());
+  // The bar is a widget of the window's frame around the form, placed by a small layout of its own.
+  auto* frame = new QWidget(this);
+  auto* box = (location == kToolbarLeft || location == kToolbarRight)
+                  ? static_cast<QBoxLayout*>(new QHBoxLayout(frame))
+                  : static_cast<QBoxLayout*>(new QVBoxLayout(frame));
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(0);
+  QWidget* old = takeCentralWidget();
+  if (old && old != m_form) {
+    m_form->setParent(nullptr);
+    delete old;
+  }
+  m_toolBar->setParent(frame);
+  const bool first = location == kToolbarTop || location == kToolbarLeft;
+  if (first) box->addWidget(m_toolBar, 0, Qt::AlignLeft | Qt::AlignTop);
+  box->addWidget(m_form, 1);
+  if (!first) box->addWidget(m_toolBar, 0, Qt::AlignLeft | Qt::AlignTop);
+  setCentralWidget(frame);
+}
+
+void MessageWin::SavePlacement() {
+  if (!m_placed || isMinimized()) return;
+  if (kit::Profile* profile = Profile()) kit::ui::SaveWindowPlacement(*profile, this, m_positionKey);
+}
+
+void MessageWin::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  SavePlacement();
+}
+
+void MessageWin::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  SavePlacement();
+}
+
+void MessageWin::changeEvent(QEvent* event) {
+  // Dialogs and message boxes find their owner under "AppFrame".
+  if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    kit::ObjectRegistry::Instance().PutObject(shell::kAppFrameObject, static_cast<QWidget*>(this));
+  QMainWindow::changeEvent(event);
+}
+
+void MessageWin::closeEvent(QCloseEvent* event) {
+  if (!m_closing) {
+    m_closing = true;
+    if (m_index) m_index->IndexWindow().Post(shell::UM_MESSAGECLOSED, 0, 0, kit::MakePayload(EntryFileName()));
+  }
+  event->accept();
+}
+
+void MessageWin::OnPosted(kit::PostedMessage&) {}
+
+// ---------------------------------------------------------------------------------------------
+
+editor::ui::MleWindow* MessageWin::ActivePane() const { return m_form ? m_form->ActivePane() : nullptr; }
+
+const std::optional<store::MailEntry>& MessageWin::Entry() const { return m_form->Entry(); }
+
+const std::string& MessageWin::EntryFileName() const {
+  static const std::string none;
+  return Entry() ? Entry()->fileName() : none;
+}
+
+std::string MessageWin::MessagePath() const {
+  return Entry() && m_index ? m_index->MessagePathOf(*Entry()) : std::string();
+}
+
+void MessageWin::LoadEntry(const std::optional<store::MailEntry>& entry) {
+  m_form->LoadEntry(entry, entry && m_index ? m_index->MessagePathOf(*entry) : std::string(),
+                    shell::CurrentSettings().showHeadersNow != 0);
+}
+
+void MessageWin::OnCommand(int command) {
+  if ((command >= kMainCommandFirst && command <= kMainCommandLast) || command == MC_FOLDER_INDEX) {
+    if (m_index) m_index->MainCommand(command);
+    return;
+  }
+  if (command >= MC_TOOLBAR_BASE + kToolbarTop && command <= MC_TOOLBAR_BASE + kToolbarBottom) {
+    m_settings.toolbarLocation = command - MC_TOOLBAR_BASE;
+    m_settings.toolbarShown = 1;
+    PlaceToolBar(true, m_settings.toolbarLocation);
+    WriteSetting(kSetToolbar, 1);
+    WriteSetting(kSetToolbarLocation, m_settings.toolbarLocation);
+    return;
+  }
+  editor::ui::MleWindow* pane = ActivePane();
+  if (pane && pane->RunEditCommand(command)) return;
+  switch (command) {
+    case MC_NEXT:
+    case MC_PREVIOUS:
+    case MC_DELETE:
+    case MC_DELETE_NEXT:
+    case MC_DELETE_PREVIOUS:
+      return Navigate(command);
+    case MC_NEXT_HIT:
+    case MC_PREVIOUS_HIT:
+      return StepSearchHit(command == MC_NEXT_HIT ? Step::Next : Step::Previous);
+    case MC_COPY_TO_FOLDER:
+    case MC_MOVE_TO_FOLDER:
+      return FileInFolder(command == MC_MOVE_TO_FOLDER);
+    case MC_SAVE_AS:
+      return SaveAs();
+    case MC_WRITE_TO_FILE:
+      return WriteToFile();
+    case MC_ATTACH:
+      return Attach();
+    case MC_DETACH:
+      return Detach();
+    case MC_PRINT_FORMATTED:
+    case MC_PRINT_DRAFT:
+      return Print(command == MC_PRINT_FORMATTED);
+    case MC_SAVE_ADDRESS:
+      return SaveAddress();
+    case MC_BROWSER:
+    case MC_FTP:
+      return OpenWordAtCursor();
+    case MC_CLOSE:
+    case 2:
+      close();
+      return;
+    case MC_TOOLBAR_DISPLAY:
+      m_settings.toolbarShown = m_toolBar ? 0 : 1;
+      PlaceToolBar(m_settings.toolbarShown != 0, m_settings.toolbarLocation);
+      WriteSetting(kSetToolbar, m_settings.toolbarShown);
+      return;
+    case MC_BUTTONS:
+      m_form->ShowButtons(!m_form->ButtonsShown());
+      m_settings.buttonsShown = m_form->ButtonsShown() ? 1 : 0;
+      WriteSetting(kSetButtons, m_settings.buttonsShown);
+      return;
+    case MC_COLORS:
+      return ChooseColors();
+    case MC_FONT:
+      return ChooseFont();
+    case MC_ALTERNATE_FONT:
+    case MC_FONT_SWITCH_BUTTON:
+      return SwitchFont();
+    case MC_WORD_WRAP:
+      return ToggleWrap();
+    case MC_HEADER_DISPLAY:
+    case MC_HEADER_DISPLAY_BUTTON:
+      return ToggleHeaders();
+    case MC_SPLIT:
+      return m_form->Split();
+    case MC_MESSAGE_PANE:
+      return m_form->ShowMessagePane();
+    case MC_REPLY_PANE:
+      return m_form->ShowReplyPane();
+    case MC_TILE:
+      kit::ui::TileWindows(m_index ? m_index->MessageWindows() : std::vector<QWidget*>{this}, this);
+      return;
+    case MC_CASCADE:
+      kit::ui::CascadeWindows(m_index ? m_index->MessageWindows() : std::vector<QWidget*>{this}, this);
+      return;
+    case MC_HELP_INDEX:
+      dialogs::ui::ShowHelp(dialogs::HelpTopic::Index);
+      return;
+    case MC_HELP_GENERAL:
+    case 998:
+      dialogs::ui::ShowHelp(dialogs::HelpTopic::MainWindow);
+      return;
+    case MC_HELP_USING:
+      dialogs::ui::ShowHelp(dialogs::HelpTopic::UsingHelp);
+      return;
+    case MC_HELP_KEYS:
+      dialogs::ui::ShowHelp(dialogs::HelpTopic::Keys);
+      return;
+    case MC_PRODUCT_INFO: {
+      dialogs::ui::AboutForm about(this, dialogs::ui::AboutForm::Opened::FromMenu);
+      about.exec();
+      return;
+    }
+    default:
+      // Replies, forwards and the other commands of writing: not offered by this window yet.
+      return;
+  }
+}
+
+}  // namespace compose::ui

@@ -1,0 +1,122 @@
+#pragma once
+// The message window: one message of an index view, read, stepped through, filed, saved, printed,
+// detached and searched. It owns the menu bar, the keys, the tool bar and the pane display settings
+// (kept in the program profile); its client is the message form with the two text panes. Commands
+// that move, delete or file the message go through the index view that opened it.
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "compose/MessageWindowSettings.h"
+#include "compose/ui/MessageIndex.h"
+#include "editor/ui/MleWindow.h"
+#include "kit/ui/PostTarget.h"
+#include "store/MailEntry.h"
+
+class QMenu;
+
+namespace kit {
+class Profile;
+}
+
+namespace compose::ui {
+
+class BaseMessageForm;
+class MessageToolBar;
+
+class MessageWin : public kit::ui::PostTarget<QMainWindow> {
+ public:
+  // `viewName` is "InBox" for the inbox and folder views, "OutBox" for the outbox; with the window
+  // number it makes the position key under which the window's placement is kept. The window shows
+  // itself; it deletes itself when closed, after telling its view (UM_MESSAGECLOSED).
+  MessageWin(MessageIndex* index, const std::optional<store::MailEntry>& entry, int windowNumber,
+             const std::string& viewName);
+  ~MessageWin() override;
+
+  void OnCommand(int command);
+
+  BaseMessageForm* Form() const { return m_form; }
+  MessageToolBar* ToolBar() const { return m_toolBar; }
+  editor::ui::MleWindow* ActivePane() const;
+  const std::string& PositionKey() const { return m_positionKey; }
+  const MessageWindowSettings& Settings() const { return m_settings; }
+  const std::optional<store::MailEntry>& Entry() const;
+  const std::string& EntryFileName() const;
+  // The menu of a menu-bar title as written ("~Message"), prepared as when it opens.
+  QMenu* PreparedMenu(const char* title);
+  QAction* MenuItem(int command) const;
+  const editor::ui::FindState& FindState() const { return m_find; }
+
+  // Asks for a file name (save and read dialogs); empty when cancelled. Tests replace it.
+  std::function<QString(const QString& caption, bool forSaving)> chooseFile;
+
+ protected:
+  // Outbox windows make their form as an outgoing-message form.
+  struct OutgoingTag {};
+  MessageWin(MessageIndex* index, const std::optional<store::MailEntry>& entry, int windowNumber,
+             const std::string& viewName, OutgoingTag);
+
+  void OnPosted(kit::PostedMessage& message) override;
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Build(const std::optional<store::MailEntry>& entry);
+  void BuildMenu();
+  void BuildAccelerators();
+  QAction* AddItem(QMenu* menu, int command, const char* label, bool checkable = false);
+  void PrepareMenu(QMenu* menu);
+  void PlaceToolBar(bool shown, std::int32_t location);
+  void ApplyPaneSettings();
+  QFont PaneFont() const;
+  void SavePlacement();
+  kit::Profile* Profile() const;
+  void WriteSetting(const char* name, std::int32_t value);
+  void LoadEntry(const std::optional<store::MailEntry>& entry);
+  std::string MessagePath() const;
+
+  // Command handlers (MessageWinCommands.cpp).
+  void Navigate(int command);
+  void StepSearchHit(Step step);
+  void SaveAs();
+  void WriteToFile();
+  void Attach();
+  void Detach();
+  void Print(bool formatted);
+  void SaveAddress();
+  void OpenWordAtCursor();
+  void FileInFolder(bool move);
+  void ChooseColors();
+  void ChooseFont();
+  void SwitchFont();
+  void ToggleWrap();
+  void ToggleHeaders();
+  void PaneStyleChanged(editor::ui::MleWindow* pane);
+
+  MessageIndex* m_index;
+  std::string m_positionKey;
+  MessageWindowSettings m_settings;
+  BaseMessageForm* m_form = nullptr;
+  MessageToolBar* m_toolBar = nullptr;
+  editor::ui::FindState m_find;
+  std::vector<std::pair<int, QAction*>> m_items;
+  std::vector<std::pair<std::string, QMenu*>> m_menus;
+  bool m_placed = false;
+  bool m_closing = false;
+};
+
+// The window of an outbox message (an outgoing-message form).
+class OutMessageWin final : public MessageWin {
+ public:
+  OutMessageWin(MessageIndex* index, const std::optional<store::MailEntry>& entry, int windowNumber,
+                const std::string& viewName)
+      : MessageWin(index, entry, windowNumber, viewName, OutgoingTag{}) {}
+};
+
+}  // namespace compose::ui
