@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QToolButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QPushButton>
@@ -90,6 +91,8 @@ void MessageWin::Build(const std::optional<store::MailEntry>& entry) {
   if (!profile || !kit::ui::HasStoredSize(*profile, m_positionKey) ||
       !kit::ui::RestoreWindowPlacement(*profile, this, m_positionKey))
     resize(kDefaultWidth, kDefaultHeight);
+  // Replies and forwards belong to writing, which this window does not offer yet.
+  m_form->Button(MC_REPLY)->setEnabled(false);
   LoadEntry(entry);
   show();
   m_placed = true;
@@ -321,6 +324,9 @@ void MessageWin::PlaceToolBar(bool shown, std::int32_t location) {
   m_toolBar = new MessageToolBar(nullptr, MessageToolbarLocation(location), s.hintsViewer != 0, s.hintDelay);
   m_toolBar->onCommand = [this](int command) { OnCommand(command); };
   m_toolBar->SetSendHint(m_form->Writing());
+  for (std::size_t i = 0; i < kMessageToolbar.size(); ++i)
+    if (kMessageToolbar[i].command == MC_REPLY || kMessageToolbar[i].command == MC_FORWARD)
+      m_toolBar->Buttons()[i]->setEnabled(false);
   // The bar is a widget of the window's frame around the form, placed by a small layout of its own.
   auto* frame = new QWidget(this);
   auto* box = (location == kToolbarLeft || location == kToolbarRight)
