@@ -26,6 +26,17 @@ QIcon ButtonIcon(const MessageToolbarButton& button) {
   return QIcon::fromTheme(Text(button.iconName), QIcon(pixmap));
 }
 
+// Made once: every window shows the same pictures, and pictures made anew for each window would
+// leave their rendered copies behind in the toolkit's pixmap cache.
+const std::vector<QIcon>& ButtonIcons() {
+  static const std::vector<QIcon> icons = [] {
+    std::vector<QIcon> made;
+    for (const MessageToolbarButton& b : kMessageToolbar) made.push_back(ButtonIcon(b));
+    return made;
+  }();
+  return icons;
+}
+
 }  // namespace
 
 MessageToolBar::MessageToolBar(QWidget* owner, MessageToolbarLocation location, bool hints, int hintDelaySeconds)
@@ -40,7 +51,7 @@ MessageToolBar::MessageToolBar(QWidget* owner, MessageToolbarLocation location, 
   for (const MessageToolbarButton& b : kMessageToolbar) {
     auto* button = new QToolButton(this);
     button->setObjectName(QString::number(b.hint));
-    button->setIcon(ButtonIcon(b));
+    button->setIcon(ButtonIcons()[std::size_t(i)]);
     button->setIconSize(QSize(22, 22));
     button->setAutoRaise(true);
     button->setFixedSize(kToolbarButtonSize, kToolbarButtonSize);

@@ -309,7 +309,9 @@ void MessageWin::ApplyPaneSettings() {
   QFont paneFont = PaneFont();
   for (editor::ui::MleWindow* pane : {m_form->MessagePane(), m_form->ReplyPane()}) {
     pane->SetTextFont(paneFont);
-    pane->SetColors(fg, bg);
+    // The system's colours need no palette of the pane's own (which would also give every pane
+    // its own entries in the toolkit's cache of painted controls).
+    if (m_settings.foreground != kDefaultColor || m_settings.background != kDefaultColor) pane->SetColors(fg, bg);
     pane->setTabStopDistance(QFontMetricsF(paneFont).horizontalAdvance(' ') * m_settings.tabWidth / 8.0);
   }
   m_form->MessagePane()->SetWordWrap(m_settings.wrapMessage != 0);
