@@ -312,7 +312,7 @@ void MessageWin::ApplyPaneSettings() {
     // The system's colours need no palette of the pane's own (which would also give every pane
     // its own entries in the toolkit's cache of painted controls).
     if (m_settings.foreground != kDefaultColor || m_settings.background != kDefaultColor) pane->SetColors(fg, bg);
-    pane->setTabStopDistance(QFontMetricsF(paneFont).horizontalAdvance(' ') * m_settings.tabWidth / 8.0);
+    pane->setTabStopDistance(m_settings.tabWidth);  // in pixels, as the setting has always counted them
   }
   m_form->MessagePane()->SetWordWrap(m_settings.wrapMessage != 0);
   m_form->ReplyPane()->SetWordWrap(m_settings.wrapReply != 0);

@@ -348,6 +348,15 @@ TEST_F(MessageWindowsTest, MenuStateWhileReading) {
   ASSERT_EQ(w->ToolBar()->Hints().size(), 20u);
   EXPECT_EQ(w->ToolBar()->HintText(0), "Create a reply\nto the\ncurrent message");
   EXPECT_EQ(w->ToolBar()->HintText(14), "Switch to the\n\"next\" message in\nthe message index");
+  // The header button while reading shows the header in its own dialog.
+  QString header;
+  WhenModal([&](QWidget* modal) {
+    header = modal->windowTitle();
+    static_cast<QDialog*>(modal)->accept();
+  });
+  w->Form()->Button(304)->click();
+  EXPECT_EQ(header, "Message Header");
+  EXPECT_FALSE(w->Form()->Button(1030)->isEnabled());  // replies come with writing
   // "+" in the read-only pane steps; here there is no next entry.
   QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, "+");
   QApplication::sendEvent(w->Form()->MessagePane(), &plus);
