@@ -6,7 +6,8 @@
 // - Text goes in and out as bytes. SetText shows them decoded (UTF-8 when valid, else ISO-8859-1);
 //   Text() gives back exactly the bytes set while the text is unchanged, and after an edit the text
 //   encoded as it came in (ISO-8859-1 stays ISO-8859-1 while every character fits, else UTF-8).
-//   Binary bytes and NULs are shown (NUL as U+2400) and never lost while the text is unchanged.
+//   Lines ending in CRLF are written back with CRLF. Binary bytes are shown (NUL and a lone CR as
+//   their control pictures U+2400 and U+240D) and come back as they were.
 // - Commands carry the numbers of the EditCommand enum. The pane carries out the edit commands
 //   itself (RunEditCommand); every other command of its context menus (reply, send, forward,
 //   spelling, thesaurus, web browser, ftp) is handed to the owner through CommandRequested.
@@ -169,11 +170,14 @@ class MleWindow : public QPlainTextEdit {
   // Replaces the selection by `text` and selects the result.
   void ReplaceSelection(const QString& text);
   void ReportCursor();
+  // Shown text back to bytes in the encoding and line ends the text came with.
+  std::string Encoded(const QString& shown) const;
   QMenu* BuildContextMenu();
 
   std::string m_original;      // the bytes as set, given back while the text is unchanged
   bool m_latin1 = false;       // the bytes were not valid UTF-8
-  bool m_nulShown = false;     // U+2400 in the text stands for a NUL byte
+  bool m_crlf = false;         // their lines end in CRLF
+  bool m_pictures = false;     // U+2400 and U+240D in the text stand for NUL and CR
   bool m_styleChanging = false;
   int m_lastLine = -1;
   int m_lastColumn = -1;
