@@ -18,6 +18,7 @@
 #include "kit/DialogService.h"
 #include "kit/ui/Mnemonics.h"
 #include "shell/Session.h"
+#include "shell/WindowMessages.h"
 #include "store/TimeFormat.h"
 #include "text/EditText.h"
 
@@ -54,6 +55,8 @@ QString Shown(std::string_view bytes, Decoding& decoding) {
   if (decoding.latin1) text = QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
   std::size_t firstLf = bytes.find('\n');
   decoding.crlf = firstLf != std::string_view::npos && firstLf > 0 && bytes[firstLf - 1] == '\r';
+  // Most texts hold neither a CR nor a NUL: nothing to rewrite.
+  if (bytes.find('\r') == std::string_view::npos && bytes.find('\0') == std::string_view::npos) return text;
   QString shown;
   shown.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -211,8 +214,10 @@ QColor MleWindow::Background() const { return palette().color(QPalette::Base); }
 
 void MleWindow::changeEvent(QEvent* event) {
   QPlainTextEdit::changeEvent(event);
-  if (!m_styleChanging && (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange))
+  if (!m_styleChanging && (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)) {
+    m_owner.Post(shell::UM_PANESTYLE);
     emit PaneStyleChanged();
+  }
 }
 
 // ---- cursor ----

@@ -19,6 +19,8 @@
 //   with two panes gives both the same one with SetFindState.
 // - "Paste quoted" and the paragraph dialog read `wrapColumn` and `quotePrefix` of the current
 //   user settings when they run.
+// - A font or colour set on the pane from outside (not through SetTextFont / SetColors) is reported
+//   as PaneStyleChanged and posted to the owner named with SetOwner as UM_PANESTYLE.
 // - All of it runs on the window thread.
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -27,6 +29,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kit/Window.h"
 
 class QMenu;
 
@@ -109,6 +113,8 @@ class MleWindow : public QPlainTextEdit {
   QString WordAtCursor() const;
 
   void SetFindState(FindState* state);  // null: the pane's own
+  // The form the pane reports to (UM_PANESTYLE).
+  void SetOwner(kit::WindowRef owner) { m_owner = std::move(owner); }
   FindState& Find() const { return *m_find; }
 
   // Fill an owner's menu with the pane's commands. `activePane` names the pane the commands act on
@@ -181,6 +187,7 @@ class MleWindow : public QPlainTextEdit {
   bool m_styleChanging = false;
   int m_lastLine = -1;
   int m_lastColumn = -1;
+  kit::WindowRef m_owner;
   FindState m_ownFind;
   FindState* m_find = &m_ownFind;
 };

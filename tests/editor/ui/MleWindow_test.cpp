@@ -18,8 +18,10 @@
 #include "editor/ui/ParagraphForm.h"
 #include "editor/ui/SymbolForm.h"
 #include "shell/Session.h"
+#include "shell/WindowMessages.h"
 #include "support/ModalScript.h"
 #include "support/QtTestApp.h"
+#include "support/RecordingWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
@@ -479,6 +481,8 @@ TEST_F(MleWindowTest, ParagraphDialogRewrapsAndIndentsTheSelection) {
 
 TEST_F(MleWindowTest, AFontOrColourSetFromOutsideIsReported) {
   MleWindow pane;
+  testing_support::RecordingWindow form;
+  pane.SetOwner(form.Ref());
   int reports = 0;
   QObject::connect(&pane, &MleWindow::PaneStyleChanged, [&] { ++reports; });
   pane.SetColors(Qt::blue, Qt::yellow);
@@ -488,6 +492,9 @@ TEST_F(MleWindowTest, AFontOrColourSetFromOutsideIsReported) {
   QFont dropped("Serif", 14);
   pane.setFont(dropped);
   EXPECT_GE(reports, 1);
+  auto posted = form.Take();
+  ASSERT_FALSE(posted.empty());
+  EXPECT_EQ(posted[0].id, shell::UM_PANESTYLE);
 }
 
 TEST_F(MleWindowTest, AMegabyteLineAndBinaryBytesAreShown) {
