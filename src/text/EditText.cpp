@@ -80,7 +80,9 @@ std::string RewrapText(std::string_view text, int width) {
 
 std::string IndentText(std::string_view text, int width, int spaces) {
   spaces = std::clamp(spaces, 0, 200);
-  std::string wrapped = RewrapText(text, width - spaces);
+  // Reflow reads a width of 0 or less as one relative to 76 columns; an indent as wide as the
+  // column leaves one column of text instead.
+  std::string wrapped = RewrapText(text, std::max(1, width - spaces));
   std::string out;
   out.reserve(wrapped.size() + wrapped.size() / 8 * std::size_t(spaces) + std::size_t(spaces));
   bool lineStart = true;

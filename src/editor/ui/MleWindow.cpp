@@ -18,6 +18,7 @@
 #include "kit/DialogService.h"
 #include "kit/ui/Mnemonics.h"
 #include "shell/Session.h"
+#include "shell/WindowMessages.h"
 #include "store/TimeFormat.h"
 #include "text/EditText.h"
 
@@ -36,20 +37,39 @@ QString RawText(const QString& raw) {
   return text;
 }
 
-QString Shown(std::string_view bytes, bool* latin1, bool* hadNul) {
+// What the pane shows of bytes, and how to turn what it shows back into them. The document knows
+// only one kind of line end, so CRLF pairs become line ends (and are written back as CRLF when the
+// text came with them), while a CR on its own and a NUL are shown as their control pictures.
+struct Decoding {
+  bool latin1 = false;
+  bool crlf = false;
+  bool pictures = false;  // U+2400 and U+240D in the text stand for NUL and CR
+};
+
+constexpr char16_t kCrPicture = 0x240D;
+
+QString Shown(std::string_view bytes, Decoding& decoding) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-  bool invalid = utf8.hasError();
-  if (invalid) text = QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-  if (latin1) *latin1 = invalid;
-  bool nul = false;
-  for (QChar& c : text)
-    if (c.unicode() == 0) {
-      c = QChar(kNulPicture);
-      nul = true;
+  decoding.latin1 = utf8.hasError();
+  if (decoding.latin1) text = QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+  std::size_t firstLf = bytes.find('\n');
+  decoding.crlf = firstLf != std::string_view::npos && firstLf > 0 && bytes[firstLf - 1] == '\r';
+  // Most texts hold neither a CR nor a NUL: nothing to rewrite.
+  if (bytes.find('\r') == std::string_view::npos && bytes.find('\0') == std::string_view::npos) return text;
+  QString shown;
+  shown.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char16_t c = text[i].unicode();
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+    if (c == 0 || c == u'\r') {
+      shown += QChar(c == 0 ? kNulPicture : kCrPicture);
+      decoding.pictures = true;
+      continue;
     }
-  if (hadNul) *hadNul = nul;
-  return text;
+    shown += QChar(c);
+  }
+  return shown;
 }
 
 std::string Utf8(const QString& text) {
@@ -127,37 +147,38 @@ MleWindow::~MleWindow() = default;
 
 void MleWindow::SetText(std::string_view bytes) {
   m_original.assign(bytes);
-  QString text = Shown(bytes, &m_latin1, &m_nulShown);
+  Decoding decoding;
+  QString text = Shown(bytes, decoding);
+  m_latin1 = decoding.latin1;
+  m_crlf = decoding.crlf;
+  m_pictures = decoding.pictures;
   setPlainText(text);
   document()->setModified(false);
   m_lastLine = m_lastColumn = -1;
   ReportCursor();
 }
 
-std::string MleWindow::Text() const {
-  if (!document()->isModified()) return m_original;
-  QString text = RawText(document()->toRawText());
-  if (m_nulShown)
-    for (QChar& c : text)
+std::string MleWindow::Encoded(const QString& shown) const {
+  QString text = RawText(shown);
+  if (m_pictures)
+    for (QChar& c : text) {
       if (c == QChar(kNulPicture)) c = QChar(0);
-  if (m_latin1) {
-    bool fits = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
-    if (fits) {
-      QByteArray bytes = text.toLatin1();
-      return std::string(bytes.constData(), std::size_t(bytes.size()));
+      if (c == QChar(kCrPicture)) c = QChar(u'\r');
     }
-  }
-  return Utf8(text);
-}
-
-std::string MleWindow::SelectedText() const {
-  QString text = RawText(textCursor().selectedText());
+  if (m_crlf) text.replace(u'\n', QStringLiteral("\r\n"));
   if (m_latin1 && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; })) {
     QByteArray bytes = text.toLatin1();
     return std::string(bytes.constData(), std::size_t(bytes.size()));
   }
   return Utf8(text);
 }
+
+std::string MleWindow::Text() const {
+  if (!document()->isModified()) return m_original;
+  return Encoded(document()->toRawText());
+}
+
+std::string MleWindow::SelectedText() const { return Encoded(textCursor().selectedText()); }
 
 bool MleWindow::Modified() const { return document()->isModified(); }
 void MleWindow::SetModified(bool modified) { document()->setModified(modified); }
@@ -193,8 +214,10 @@ QColor MleWindow::Background() const { return palette().color(QPalette::Base); }
 
 void MleWindow::changeEvent(QEvent* event) {
   QPlainTextEdit::changeEvent(event);
-  if (!m_styleChanging && (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange))
+  if (!m_styleChanging && (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)) {
+    m_owner.Post(shell::UM_PANESTYLE);
     emit PaneStyleChanged();
+  }
 }
 
 // ---- cursor ----
@@ -385,7 +408,9 @@ bool MleWindow::CommandEnabled(int command) const {
 }
 
 bool MleWindow::RunEditCommand(int command) {
-  if (!CommandEnabled(command)) return false;
+  // Cut stays off in a read-only pane's menus, but its accelerator there still copies.
+  const bool readOnlyCut = command == CMD_CUT && textCursor().hasSelection();
+  if (!CommandEnabled(command) && !readOnlyCut) return false;
   switch (command) {
     case CMD_UNDO: Undo(); break;
     case CMD_CUT: Cut(); break;
@@ -554,8 +579,9 @@ void MleWindow::InsertSymbol() {
   SymbolForm form(this);
   if (form.exec() != QDialog::Accepted) return;
   int code = form.Symbol();
-  if (code == 0) m_nulShown = true;
-  insertPlainText(QString(QChar(code == 0 ? kNulPicture : char16_t(code))));
+  if (code == 0 || code == '\r') m_pictures = true;
+  char16_t shown = code == 0 ? kNulPicture : code == '\r' ? kCrPicture : char16_t(code);
+  insertPlainText(QString(QChar(shown)));
 }
 
 void MleWindow::ReadFromFile() {
@@ -577,9 +603,9 @@ void MleWindow::ReadFromFile(const QString& path) {
   std::string bytes;
   char block[4096];
   while (in.read(block, sizeof block) || in.gcount() > 0) bytes.append(block, std::size_t(in.gcount()));
-  bool latin1 = false, nul = false;
-  QString text = Shown(bytes, &latin1, &nul);
-  if (nul) m_nulShown = true;
+  Decoding decoding;
+  QString text = Shown(bytes, decoding);
+  if (decoding.pictures) m_pictures = true;
   QTextCursor cursor = textCursor();
   cursor.removeSelectedText();
   int start = cursor.position();
@@ -595,15 +621,15 @@ void MleWindow::SelectParagraphIfNone() {
   if (isReadOnly() || textCursor().hasSelection()) return;
   QTextBlock here = textCursor().block();
   auto empty = [](const QTextBlock& b) { return b.text().isEmpty(); };
-  // From the empty line before the cursor's line to the empty line after it.
+  if (empty(here)) return;  // between paragraphs there is none to choose
+  // Between the empty line before the cursor's line and the empty line after it: the paragraph's
+  // lines with their line ends, so that joining them leaves the paragraphs apart.
   QTextBlock first = here;
   while (first.previous().isValid() && !empty(first.previous())) first = first.previous();
-  if (first.previous().isValid()) first = first.previous();
   QTextBlock last = here;
   while (last.next().isValid() && !empty(last.next())) last = last.next();
-  if (last.next().isValid()) last = last.next();
   int start = first.position();
-  int end = last.position() + last.length() - 1;
+  int end = last.next().isValid() ? last.next().position() : last.position() + last.length() - 1;
   if (end - start < 2) return;
   QTextCursor cursor(document());
   cursor.setPosition(start);

@@ -6,7 +6,8 @@
 // - Text goes in and out as bytes. SetText shows them decoded (UTF-8 when valid, else ISO-8859-1);
 //   Text() gives back exactly the bytes set while the text is unchanged, and after an edit the text
 //   encoded as it came in (ISO-8859-1 stays ISO-8859-1 while every character fits, else UTF-8).
-//   Binary bytes and NULs are shown (NUL as U+2400) and never lost while the text is unchanged.
+//   Lines ending in CRLF are written back with CRLF. Binary bytes are shown (NUL and a lone CR as
+//   their control pictures U+2400 and U+240D) and come back as they were.
 // - Commands carry the numbers of the EditCommand enum. The pane carries out the edit commands
 //   itself (RunEditCommand); every other command of its context menus (reply, send, forward,
 //   spelling, thesaurus, web browser, ftp) is handed to the owner through CommandRequested.
@@ -18,6 +19,8 @@
 //   with two panes gives both the same one with SetFindState.
 // - "Paste quoted" and the paragraph dialog read `wrapColumn` and `quotePrefix` of the current
 //   user settings when they run.
+// - A font or colour set on the pane from outside (not through SetTextFont / SetColors) is reported
+//   as PaneStyleChanged and posted to the owner named with SetOwner as UM_PANESTYLE.
 // - All of it runs on the window thread.
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -26,6 +29,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kit/Window.h"
 
 class QMenu;
 
@@ -108,6 +113,8 @@ class MleWindow : public QPlainTextEdit {
   QString WordAtCursor() const;
 
   void SetFindState(FindState* state);  // null: the pane's own
+  // The form the pane reports to (UM_PANESTYLE).
+  void SetOwner(kit::WindowRef owner) { m_owner = std::move(owner); }
   FindState& Find() const { return *m_find; }
 
   // Fill an owner's menu with the pane's commands. `activePane` names the pane the commands act on
@@ -169,14 +176,18 @@ class MleWindow : public QPlainTextEdit {
   // Replaces the selection by `text` and selects the result.
   void ReplaceSelection(const QString& text);
   void ReportCursor();
+  // Shown text back to bytes in the encoding and line ends the text came with.
+  std::string Encoded(const QString& shown) const;
   QMenu* BuildContextMenu();
 
   std::string m_original;      // the bytes as set, given back while the text is unchanged
   bool m_latin1 = false;       // the bytes were not valid UTF-8
-  bool m_nulShown = false;     // U+2400 in the text stands for a NUL byte
+  bool m_crlf = false;         // their lines end in CRLF
+  bool m_pictures = false;     // U+2400 and U+240D in the text stand for NUL and CR
   bool m_styleChanging = false;
   int m_lastLine = -1;
   int m_lastColumn = -1;
+  kit::WindowRef m_owner;
   FindState m_ownFind;
   FindState* m_find = &m_ownFind;
 };
