@@ -22,6 +22,7 @@
 #include "kit/ui/CellBox.h"
 #include "shell/Session.h"
 #include "shell/ui/IndexForm.h"
+#include "shell/ui/OutBoxForm.h"
 #include "store/IndexLine.h"
 #include "store/MailEntry.h"
 #include "store/MessageCounter.h"
@@ -387,6 +388,47 @@ TEST_F(MessageWindowsTest, PrintingQueuesTheMessageFileOrACopyOfTheSelection) {
   EXPECT_EQ(dir.Read(copy).substr(dir.Read(copy).size() - 8), "Date: Th");
   kit::ObjectRegistry::Instance().PutObject(work::kPrintThreadObject, static_cast<work::PrintThread*>(nullptr));
   w->close();
+}
+
+TEST_F(MessageWindowsTest, WriteToFileAsksWithoutASelectionAndWritesTheWholeText) {
+  WriteList({{"30E70001.RCV", Plain("one")}});
+  ui::IndexForm inbox(nullptr, dir / "mail/ostr.ndx");
+  inbox.LoadRows();
+  MessageWin* w = Open(inbox, "30E70001.RCV");
+  ASSERT_NE(w, nullptr);
+  w->chooseFile = [&](const QString&, bool) { return QString::fromStdString(dir / "written.txt"); };
+  dialogs.Answer(kit::MBID_NO);
+  w->OnCommand(compose::MC_WRITE_TO_FILE);
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].title, "No Text Selected");
+  EXPECT_EQ(dialogs.Boxes()[0].text, "No text selected.  Write the entire file?");
+  EXPECT_FALSE(std::filesystem::exists(dir / "written.txt"));
+  dialogs.Answer(kit::MBID_YES);
+  w->OnCommand(compose::MC_WRITE_TO_FILE);
+  EXPECT_EQ(dir.Read("written.txt"), Plain("one"));
+  w->close();
+}
+
+TEST_F(MessageWindowsTest, OutboxMessagesOpenInTheOutgoingWindowAndWindowsTileAndCascade) {
+  WriteList({{"30E70001.RCV", Plain("one")}, {"30E70002.RCV", Plain("two")}});
+  ui::OutBoxForm outbox(nullptr, dir / "mail/ostr.ndx", ui::OutBoxForm::kOutbox);
+  outbox.LoadRows();
+  outbox.Box()->SelectAllRows();
+  static_cast<ui::BaseMainForm&>(outbox).OnCommand(1000);
+  ASSERT_EQ(outbox.OpenWindows().size(), 2u);
+  auto* first = dynamic_cast<compose::ui::OutMessageWin*>(outbox.OpenWindows()[0]);
+  auto* second = dynamic_cast<compose::ui::OutMessageWin*>(outbox.OpenWindows()[1]);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->PositionKey(), "OutBox1");
+  EXPECT_EQ(second->PositionKey(), "OutBox2");
+  EXPECT_EQ(first->Form()->Name(), "OutMessage");
+  first->OnCommand(compose::MC_TILE);
+  EXPECT_NE(first->pos(), second->pos());
+  EXPECT_EQ(first->size(), second->size());  // two tiles of one desktop
+  first->OnCommand(compose::MC_CASCADE);
+  EXPECT_LT(first->pos().x(), second->pos().x());
+  EXPECT_LT(first->pos().y(), second->pos().y());
+  outbox.CloseAllWindows();
 }
 
 // Not a check: leaves a picture of a message window for anyone without a display
