@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -21,6 +22,7 @@
 #include "kit/ui/BaseForm.h"
 #include "kit/ui/CellBox.h"
 #include "shell/Session.h"
+#include "shell/ui/FolderIndexForm.h"
 #include "shell/ui/IndexForm.h"
 #include "shell/ui/OutBoxForm.h"
 #include "store/IndexLine.h"
@@ -429,6 +431,38 @@ TEST_F(MessageWindowsTest, OutboxMessagesOpenInTheOutgoingWindowAndWindowsTileAn
   EXPECT_LT(first->pos().x(), second->pos().x());
   EXPECT_LT(first->pos().y(), second->pos().y());
   outbox.CloseAllWindows();
+}
+
+TEST_F(MessageWindowsTest, CopyAndMoveToAFolderThroughTheView) {
+  WriteList({{"30E70001.RCV", Plain("one")}, {"30E70002.RCV", Plain("two")}});
+  dir.Write("mail/F001/folder.ndx", "");
+  dir.Write("mail/folders.ndx", "Work\x01W\x01" "F001\x01Y\x01" "0\r\n");
+  ui::FolderIndexForm folders(nullptr, dir / "mail/folders.ndx");
+  folders.LoadRows();
+  ui::IndexForm inbox(nullptr, dir / "mail/ostr.ndx");
+  inbox.SetFolders(&folders);
+  inbox.LoadRows();
+  QPointer<MessageWin> w = Open(inbox, "30E70001.RCV");
+  ASSERT_TRUE(w);
+  auto pickFirst = [] {
+    WhenModal([](QWidget* modal) {
+      modal->findChild<QListWidget*>()->setCurrentRow(0);
+      static_cast<QDialog*>(modal)->accept();
+    });
+  };
+  pickFirst();
+  w->OnCommand(compose::MC_COPY_TO_FOLDER);
+  EXPECT_TRUE(std::filesystem::exists(dir / "mail/F001/30E70001.RCV"));
+  EXPECT_EQ(inbox.RowCount(), 2);  // a copy stays
+  EXPECT_TRUE(w);
+  w->close();
+  w = Open(inbox, "30E70002.RCV");
+  ASSERT_TRUE(w);
+  pickFirst();
+  w->OnCommand(compose::MC_MOVE_TO_FOLDER);
+  EXPECT_TRUE(std::filesystem::exists(dir / "mail/F001/30E70002.RCV"));
+  EXPECT_EQ(inbox.RowCount(), 1);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !w; }));  // a move closes the window
 }
 
 // Not a check: leaves a picture of a message window for anyone without a display
