@@ -34,8 +34,11 @@ class CellButton final : public QToolButton {
 
 ColorForm::ColorForm(QWidget* owner, std::int32_t foreground, std::int32_t background) : QDialog(owner) {
   setWindowTitle("Colors");
-  m_foregroundCell = std::max(0, CellOfColor(foreground));
-  m_backgroundCell = std::max(0, CellOfColor(background));
+  // A colour the table does not hold selects no cell and stays as it is until a cell is picked.
+  m_foreground = foreground;
+  m_background = background;
+  m_foregroundCell = CellOfColor(foreground);
+  m_backgroundCell = CellOfColor(background);
   auto* column = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
   for (int i = 0; i < 16; ++i) {
@@ -73,13 +76,14 @@ ColorForm::ColorForm(QWidget* owner, std::int32_t foreground, std::int32_t backg
   PaintSample();
 }
 
-std::int32_t ColorForm::Foreground() const { return kColorCells[std::size_t(m_foregroundCell)]; }
-std::int32_t ColorForm::Background() const { return kColorCells[std::size_t(m_backgroundCell)]; }
+std::int32_t ColorForm::Foreground() const { return m_foreground; }
+std::int32_t ColorForm::Background() const { return m_background; }
 
 void ColorForm::SelectCell(int cell) {
   if (cell < 0 || cell >= 16) return;
   m_selected = cell;
   (m_editingForeground ? m_foregroundCell : m_backgroundCell) = cell;
+  (m_editingForeground ? m_foreground : m_background) = kColorCells[std::size_t(cell)];
   ShowSelection();
   PaintSample();
 }

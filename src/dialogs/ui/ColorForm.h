@@ -17,7 +17,7 @@ class ColorForm final : public QDialog {
 
   std::int32_t Foreground() const;
   std::int32_t Background() const;
-  // The cell the table shows as selected (0–15).
+  // The cell the table shows as selected (0–15), −1 for none (a colour the table does not hold).
   int SelectedCell() const { return m_selected; }
   // What a click on a cell does (selecting it; a double click also closes the dialog as OK).
   void SelectCell(int cell);
@@ -28,7 +28,9 @@ class ColorForm final : public QDialog {
   void ShowSelection();
   void PaintSample();
 
-  int m_foregroundCell;
+  std::int32_t m_foreground;
+  std::int32_t m_background;
+  int m_foregroundCell;  // −1: the colour is not in the table
   int m_backgroundCell;
   int m_selected = 0;
   bool m_editingForeground = true;

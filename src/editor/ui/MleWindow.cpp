@@ -260,7 +260,9 @@ void MleWindow::keyPressEvent(QKeyEvent* event) {
     setTextCursor(cursor);
     return;
   }
-  if ((event->key() == Qt::Key_X || event->key() == Qt::Key_Y) && modifiers == Qt::ControlModifier && !isReadOnly()) {
+  // Either letter case: Shift may be down as well.
+  const bool control = (modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier;
+  if ((event->key() == Qt::Key_X || event->key() == Qt::Key_Y) && control && !isReadOnly()) {
     QTextCursor cursor = textCursor();
     cursor.clearSelection();
     cursor.movePosition(QTextCursor::StartOfBlock);

@@ -32,4 +32,15 @@ TEST(ColorForm, EditsTheColourOfTheChosenButtonAndEnterCloses) {
   EXPECT_EQ(form.Foreground(), 2);
 }
 
+TEST(ColorForm, AColourOutsideTheTableSelectsNoCellAndStaysUntilOneIsPicked) {
+  testing_support::TestApp();
+  dialogs::ui::ColorForm form(nullptr, 8, 77);  // dark grey and an unknown index
+  EXPECT_EQ(form.SelectedCell(), -1);
+  form.SelectCell(4);
+  EXPECT_EQ(form.Foreground(), 10);
+  EXPECT_EQ(form.Background(), 77);  // never picked: unchanged
+  form.ChooseForeground(false);
+  EXPECT_EQ(form.SelectedCell(), -1);
+}
+
 }  // namespace

@@ -154,13 +154,18 @@ TEST_F(MleWindowTest, TabInsertsBlanksToTheNextMultipleOfFour) {
 }
 
 TEST_F(MleWindowTest, CtrlXAndCtrlYDeleteTheLinesCharacters) {
-  for (int key : {Qt::Key_X, Qt::Key_Y}) {
-    MleWindow pane;
-    pane.SetText("one\ntwo\nthree");
-    PlaceCursor(pane, 5);
-    Key(pane, key, Qt::ControlModifier);
-    EXPECT_EQ(Shown(pane), "one\n\nthree");
-  }
+  for (int key : {Qt::Key_X, Qt::Key_Y})
+    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+      MleWindow pane;
+      pane.SetText("one\ntwo\nthree");
+      PlaceCursor(pane, 5);
+      Key(pane, key, modifiers);
+      EXPECT_EQ(Shown(pane), "one\n\nthree");
+      pane.SetReadOnly(true);
+      PlaceCursor(pane, 1);
+      Key(pane, key, modifiers);
+      EXPECT_EQ(Shown(pane), "one\n\nthree");
+    }
 }
 
 TEST_F(MleWindowTest, CursorFieldFollowsTheCursor) {
