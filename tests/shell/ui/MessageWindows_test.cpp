@@ -21,6 +21,7 @@
 #include "kit/Profile.h"
 #include "kit/ui/BaseForm.h"
 #include "kit/ui/CellBox.h"
+#include "shell/Commands.h"
 #include "shell/Session.h"
 #include "shell/ui/FolderIndexForm.h"
 #include "shell/ui/IndexForm.h"
@@ -463,6 +464,33 @@ TEST_F(MessageWindowsTest, CopyAndMoveToAFolderThroughTheView) {
   EXPECT_TRUE(std::filesystem::exists(dir / "mail/F001/30E70002.RCV"));
   EXPECT_EQ(inbox.RowCount(), 1);
   EXPECT_TRUE(ProcessEventsUntil([&] { return !w; }));  // a move closes the window
+}
+
+TEST_F(MessageWindowsTest, TextSearchHitsAreSteppedThroughFromTheWindow) {
+  WriteList({{"30E70001.RCV", Plain("apple")}, {"30E70002.RCV", Plain("pear")}, {"30E70003.RCV", Plain("apple pie")}});
+  ui::IndexForm inbox(nullptr, dir / "mail/ostr.ndx");
+  inbox.LoadRows();
+  WhenModal([](QWidget* modal) {
+    modal->findChild<QLineEdit*>("263")->setText("apple");
+    static_cast<QDialog*>(modal)->accept();
+  });
+  inbox.OnCommand(CMD_TEXT_SEARCH);
+  ASSERT_EQ(inbox.OpenWindows().size(), 1u);  // the first hit opens
+  auto* w = dynamic_cast<MessageWin*>(inbox.OpenWindows().front());
+  ASSERT_NE(w, nullptr);
+  const std::string first = w->EntryFileName();
+  w->PreparedMenu("~Navigate");
+  EXPECT_TRUE(w->MenuItem(compose::MC_NEXT_HIT)->isEnabled());
+  w->OnCommand(compose::MC_NEXT_HIT);
+  const std::string second = w->EntryFileName();
+  EXPECT_NE(second, first);
+  EXPECT_NE(second, "30E70002.RCV");  // the pear is no hit
+  w->OnCommand(compose::MC_NEXT_HIT);  // no third hit
+  EXPECT_EQ(w->EntryFileName(), second);
+  EXPECT_EQ(dialogs.Alarms().size(), 1u);
+  w->OnCommand(compose::MC_PREVIOUS_HIT);
+  EXPECT_EQ(w->EntryFileName(), first);
+  w->close();
 }
 
 // Not a check: leaves a picture of a message window for anyone without a display
