@@ -262,15 +262,17 @@ void MessageWin::PrepareMenu(QMenu*) {
 
 bool MessageWin::eventFilter(QObject* watched, QEvent* event) {
   // "+", "-" and Del step and delete while the pane is read-only; in an editable pane they type.
-  if (event->type() == QEvent::KeyPress) {
+  // The pane claims them before the menu's keys ("Del" also clears a selection) can take them.
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
     auto* pane = qobject_cast<editor::ui::MleWindow*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (pane && pane->ReadOnly() && key->modifiers() == Qt::NoModifier) {
+    if (pane && pane->ReadOnly() && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
       for (const MessageAccelerator& a : kReadingKeys) {
-        if (QKeySequence(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size()))) == QKeySequence(key->key())) {
-          OnCommand(a.command);
-          return true;
-        }
+        if (QKeySequence(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size()))) != QKeySequence(key->key()))
+          continue;
+        event->accept();
+        if (event->type() == QEvent::KeyPress) OnCommand(a.command);
+        return true;
       }
     }
   }

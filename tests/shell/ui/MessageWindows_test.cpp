@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <filesystem>
 
@@ -491,6 +492,28 @@ TEST_F(MessageWindowsTest, TextSearchHitsAreSteppedThroughFromTheWindow) {
   w->OnCommand(compose::MC_PREVIOUS_HIT);
   EXPECT_EQ(w->EntryFileName(), first);
   w->close();
+}
+
+TEST_F(MessageWindowsTest, PlusMinusAndDelStepAndDeleteInTheReadOnlyPane) {
+  WriteList({{"30E70001.RCV", Plain("one")}, {"30E70002.RCV", Plain("two")}});
+  CurrentSettings().confirmDeleteViewer = 0;
+  ui::IndexForm inbox(nullptr, dir / "mail/ostr.ndx");
+  inbox.LoadRows();
+  const std::string first = inbox.EntryAt(0)->fileName(), second = inbox.EntryAt(1)->fileName();
+  QPointer<MessageWin> w = Open(inbox, first);
+  ASSERT_TRUE(w);
+  editor::ui::MleWindow* pane = w->Form()->MessagePane();
+  w->activateWindow();
+  pane->setFocus();
+  QTest::keyClick(pane, Qt::Key_Plus);
+  EXPECT_EQ(w->EntryFileName(), second);
+  QTest::keyClick(pane, Qt::Key_Minus);
+  EXPECT_EQ(w->EntryFileName(), first);
+  // Del deletes the shown message (no question asked here) and closes the window.
+  QTest::keyClick(pane, Qt::Key_Delete);
+  EXPECT_EQ(inbox.RowCount(), 1);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !w; }));
+  EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
 // Not a check: leaves a picture of a message window for anyone without a display
