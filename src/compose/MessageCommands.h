@@ -73,6 +73,9 @@ enum MessageCommand : int {
   MC_HEADER_DISPLAY = 7002,
 };
 
+// The "~Toolbar" item that puts the bar at a location (2 top ... 5 bottom).
+inline constexpr int ToolbarPlaceCommand(int location) { return int(MC_TOOLBAR_BASE) + location; }
+
 // Commands from here to kMainCommandLast that a message window does not handle are the main window's.
 inline constexpr int kMainCommandFirst = 8100;
 inline constexpr int kMainCommandLast = 28400;

@@ -164,10 +164,10 @@ void MessageWin::BuildMenu() {
   connect(toolbar, &QMenu::aboutToShow, this, [this, toolbar] { PrepareMenu(toolbar); });
   fill(toolbar, {{MC_TOOLBAR_DISPLAY, "~Display", true},
                  {0, nullptr},
-                 {MC_TOOLBAR_BASE + kToolbarTop, "~Top", true},
-                 {MC_TOOLBAR_BASE + kToolbarLeft, "~Left", true},
-                 {MC_TOOLBAR_BASE + kToolbarRight, "~Right", true},
-                 {MC_TOOLBAR_BASE + kToolbarBottom, "~Bottom", true}});
+                 {ToolbarPlaceCommand(kToolbarTop), "~Top", true},
+                 {ToolbarPlaceCommand(kToolbarLeft), "~Left", true},
+                 {ToolbarPlaceCommand(kToolbarRight), "~Right", true},
+                 {ToolbarPlaceCommand(kToolbarBottom), "~Bottom", true}});
   fill(options, {{MC_BUTTONS, "Push ~Buttons", true},
                  {0, nullptr},
                  {MC_COLORS, "~Colors..."},
@@ -252,7 +252,7 @@ void MessageWin::PrepareMenu(QMenu*) {
   // "~Options".
   check(MC_TOOLBAR_DISPLAY, m_toolBar != nullptr);
   for (int location = kToolbarTop; location <= kToolbarBottom; ++location)
-    check(MC_TOOLBAR_BASE + location, m_settings.toolbarLocation == location);
+    check(ToolbarPlaceCommand(location), m_settings.toolbarLocation == location);
   check(MC_BUTTONS, m_form->ButtonsShown());
   check(MC_ALTERNATE_FONT, m_settings.normalFontInUse == 0);
   check(MC_WORD_WRAP, pane && pane->WordWrap());
@@ -408,8 +408,8 @@ void MessageWin::OnCommand(int command) {
     if (m_index) m_index->MainCommand(command);
     return;
   }
-  if (command >= MC_TOOLBAR_BASE + kToolbarTop && command <= MC_TOOLBAR_BASE + kToolbarBottom) {
-    m_settings.toolbarLocation = command - MC_TOOLBAR_BASE;
+  if (command >= ToolbarPlaceCommand(kToolbarTop) && command <= ToolbarPlaceCommand(kToolbarBottom)) {
+    m_settings.toolbarLocation = command - int(MC_TOOLBAR_BASE);
     m_settings.toolbarShown = 1;
     PlaceToolBar(true, m_settings.toolbarLocation);
     WriteSetting(kSetToolbar, 1);

@@ -299,7 +299,7 @@ TEST_F(MessageWindowsTest, SettingsAreWrittenAndTheNextWindowReadsThem) {
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(w->Form()->MessagePane()->WordWrap());
   w->OnCommand(compose::MC_WORD_WRAP);
-  w->OnCommand(compose::MC_TOOLBAR_BASE + compose::kToolbarLeft);
+  w->OnCommand(compose::ToolbarPlaceCommand(compose::kToolbarLeft));
   w->OnCommand(compose::MC_BUTTONS);
   w->OnCommand(compose::MC_ALTERNATE_FONT);
   ASSERT_NE(w->ToolBar(), nullptr);
