@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "editor/ui/ParagraphForm.h"
 #include "editor/ui/SymbolForm.h"
@@ -433,10 +434,27 @@ TEST_F(MleWindowTest, ReadFromFileSelectsWhatItInserted) {
   EXPECT_EQ(pane.textCursor().selectionEnd(), 1 + int(bytes.size()));
   EXPECT_EQ(pane.Text().substr(10000, 6), "x\xc3\xa9nd" "b");  // a Latin-1 file inside a UTF-8 text
 
-  pane.ReadFromFile(QString::fromStdString(dir.Path() + "/missing"));
-  ASSERT_EQ(m_dialogs.Boxes().size(), 1u);
-  EXPECT_EQ(m_dialogs.Boxes()[0].title, "Error");
-  EXPECT_EQ(m_dialogs.Boxes()[0].text, "Error 2 opening " + dir.Path() + "/missing");
+  // What cannot be read as a file is refused before a byte is inserted: a FIFO would block and a
+  // device might never end.
+  std::string fifo = dir.Path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::string text;
+  } refused[] = {
+      {dir.Path() + "/missing", "Error 2 opening " + dir.Path() + "/missing"},
+      {dir.Path(), "Error 21 opening " + dir.Path()},
+      {fifo, "Error 22 opening " + fifo},
+      {"/dev/zero", "Error 22 opening /dev/zero"},
+  };
+  const std::string before = pane.Text();
+  for (const auto& r : refused) pane.ReadFromFile(QString::fromStdString(r.path));
+  ASSERT_EQ(m_dialogs.Boxes().size(), std::size(refused));
+  for (std::size_t i = 0; i < std::size(refused); ++i) {
+    EXPECT_EQ(m_dialogs.Boxes()[i].title, "Error");
+    EXPECT_EQ(m_dialogs.Boxes()[i].text, refused[i].text);
+  }
+  EXPECT_EQ(pane.Text(), before);
 }
 
 TEST_F(MleWindowTest, SymbolDialogOpensOnAAndInsertsTheEnteredCell) {
