@@ -14,8 +14,8 @@ struct PaneContent {
   std::size_t bodyLine;   // 0-based line of `text` where the body begins (after the empty line)
 };
 
-// The header, one LF, then the body. A message without an empty line is all header: its text ends
-// with the LF and the body line is the line after it.
+// The header, one LF, then the body. A message file without an empty line is read as all body, so
+// its text begins with that LF.
 PaneContent MessagePaneContent(const store::MailMessage& message);
 
 // The caption of a window that shows an index entry: "    Subject - From [file name]".

@@ -47,7 +47,7 @@ TEST(PaneContent, HeaderEmptyLineBodyAndWhereTheBodyBegins) {
   EXPECT_EQ(c.text, "From: a\nSubject: b\n\nbody\n");
   EXPECT_EQ(c.bodyLine, 3u);
 
-  // No empty line: all of it is header, nothing is lost and the body line is past it.
+  // No empty line: nothing is lost, and the body line is past the (empty) header.
   store::MailMessage noBreak = store::MailMessage::FromText("just one line without a break");
   c = MessagePaneContent(noBreak);
   EXPECT_NE(c.text.find("just one line without a break"), std::string::npos);
