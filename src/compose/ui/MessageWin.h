@@ -50,6 +50,9 @@ class MessageWin : public kit::ui::PostTarget<QMainWindow> {
   QAction* MenuItem(int command) const;
   const editor::ui::FindState& FindState() const { return m_find; }
 
+  // The desktop's opener of web addresses; it gets the word at the cursor as its one argument.
+  std::string urlOpener = "xdg-open";
+
   // Asks for a file name (save and read dialogs); empty when cancelled. Tests replace it.
   std::function<QString(const QString& caption, bool forSaving)> chooseFile;
 

@@ -31,8 +31,6 @@
 namespace compose::ui {
 namespace {
 
-constexpr const char* kUrlOpener = "xdg-open";
-
 std::string Format(const char* format, auto... args) {
   int size = std::snprintf(nullptr, 0, format, args...);
   std::string out(std::size_t(size) + 1, '\0');
@@ -212,8 +210,8 @@ void MessageWin::OpenWordAtCursor() {
   std::string word = pane ? pane->WordAtCursor().toStdString() : std::string();
   // A word that begins with "-" would be read as an option of the opener, not as what to open.
   if (word.empty() || word.front() == '-') return kit::Dialogs().Alarm(kit::WA_WARNING);
-  if (work::RunExternalProgram(kUrlOpener, word, work::RunMode::Background) != 0)
-    kit::ShowMessage("Web Browser", std::string("The program ") + kUrlOpener + " could not be started for " + word + ".");
+  if (work::RunExternalProgram(urlOpener, word, work::RunMode::Background) != 0)
+    kit::ShowMessage("Web Browser", "The program " + urlOpener + " could not be started for " + word + ".");
 }
 
 void MessageWin::ChooseColors() {

@@ -516,6 +516,40 @@ TEST_F(MessageWindowsTest, PlusMinusAndDelStepAndDeleteInTheReadOnlyPane) {
   EXPECT_TRUE(dialogs.Boxes().empty());
 }
 
+TEST_F(MessageWindowsTest, TheWordAtTheCursorGoesToTheOpenerAsOneArgument) {
+  const std::string word = "http://example.org/a?b=1;c=`touch${IFS}pwned`&d=$(touch${IFS}pwned)";
+  WriteList({{"30E70001.RCV", "Subject: link\n\nsee " + word + " now\n"}});
+  dir.Write("opener", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + dir.Path() + "/args.tmp\"\nmv \"" + dir.Path() +
+                          "/args.tmp\" \"" + dir.Path() + "/args\"\n");
+  std::filesystem::permissions(dir / "opener", std::filesystem::perms::owner_all);
+  ui::IndexForm inbox(nullptr, dir / "mail/ostr.ndx");
+  inbox.LoadRows();
+  MessageWin* w = Open(inbox, "30E70001.RCV");
+  ASSERT_NE(w, nullptr);
+  w->urlOpener = dir / "opener";
+  editor::ui::MleWindow* pane = w->Form()->MessagePane();
+  QTextCursor at = pane->document()->find("http");
+  at.clearSelection();
+  pane->setTextCursor(at);
+  w->OnCommand(compose::MC_BROWSER);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return std::filesystem::exists(dir / "args"); }));
+  EXPECT_EQ(dir.Read("args"), "1\n" + word + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+  // A word that would read as an option is not handed over.
+  QTextCursor dash = pane->document()->find("now");
+  pane->setTextCursor(dash);
+  pane->insertPlainText("--help");
+  std::filesystem::remove(dir / "args");
+  QTextCursor back = pane->textCursor();
+  back.movePosition(QTextCursor::Left);
+  pane->setTextCursor(back);
+  ASSERT_EQ(pane->WordAtCursor().toStdString(), "--help");
+  w->OnCommand(compose::MC_FTP);
+  EXPECT_EQ(dialogs.Alarms().size(), 1u);
+  EXPECT_FALSE(ProcessEventsUntil([&] { return std::filesystem::exists(dir / "args"); }, 300));
+  w->close();
+}
+
 // Not a check: leaves a picture of a message window for anyone without a display
 // (build/test/tests/shell/ui/message-window.png).
 TEST_F(MessageWindowsTest, ScreenshotOfAMessageWindow) {
