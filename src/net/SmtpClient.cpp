@@ -53,6 +53,10 @@ SmtpClient::SmtpClient(const std::string& host, std::string heloName, const Clie
   // The NOOP reply is not judged, but it is read whole so that it cannot be taken for HELO's.
   if (Command("NOOP\r\n", kCommandTimeout)) GetReply();
   m_status = Greet() ? 0 : -1;
+  // A server that refused EHLO before the upgrade must not get the mail in the clear instead.
+  if (m_status != 0 && m_options.security != Security::None && !Secure() && !m_tlsProblem) {
+    FailSecurity({TlsProblem::Kind::NotOffered, m_hostName, std::string("EHLO refused: ") + m_lastReply, {}});
+  }
 }
 
 bool SmtpClient::Greet() {

@@ -259,6 +259,19 @@ TEST(SecureDowngrade, SmtpWithoutStartTlsStopsAndSaysSo) {
   EXPECT_TRUE(server.Finish().empty());
 }
 
+TEST(SecureDowngrade, SmtpServerThatRefusesEhloIsLeftBeforeAnyMail) {
+  ScriptedServer server({S::Send("220 hi\r\n"), S::Expect("NOOP"), S::Send("250 ok\r\n"),
+                         S::Expect("EHLO client.test"), S::Send("500 what?\r\n"), S::Expect("QUIT"),
+                         S::Send("221 bye\r\n"), S::Hang()});
+  net::ClientOptions options = net_testing::OptionsForPort(server.Port());
+  options.security = net::Security::StartTls;
+  net::SmtpClient client(kHost, "client.test", options);
+  EXPECT_FALSE(client.Connected());
+  EXPECT_EQ(client.SecurityProblem().kind, Kind::NotOffered);
+  EXPECT_FALSE(client.MailFrom("a@example.org"));
+  EXPECT_TRUE(server.Finish().empty());
+}
+
 TEST(SecureDowngrade, Pop3WithoutStlsStopsBeforeTheUserName) {
   ScriptedServer server({S::Send("+OK ready\r\n"), S::Expect("STLS"), S::Send("-ERR no TLS here\r\n"),
                          S::Expect("QUIT"), S::Send("+OK bye\r\n"), S::Hang()});

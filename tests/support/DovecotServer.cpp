@@ -69,11 +69,11 @@ bool DovecotServer::Start(const Tls& tls) {
          << "listen = 127.0.0.1\n"
          << "protocols = pop3" << (m_submissionPort ? " submission" : "") << "\n";
   if (secure) {
-    config << "ssl = required\n"
+    config << (tls.clearLogins ? "ssl = yes\n" : "ssl = required\n")
            << "ssl_cert = <" << tls.certificateFile << "\n"
            << "ssl_key = <" << tls.keyFile << "\n"
            << "ssl_min_protocol = TLSv1.2\n"
-           << "disable_plaintext_auth = yes\n"
+           << "disable_plaintext_auth = " << (tls.clearLogins ? "no" : "yes") << "\n"
            << "auth_mechanisms = " << tls.mechanisms << "\n";
   } else {
     config << "ssl = no\n"

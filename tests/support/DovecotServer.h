@@ -27,6 +27,8 @@ class DovecotServer {
     std::string keyFile;
     std::uint16_t relayPort = 0;
     std::string mechanisms = "plain login cram-md5 scram-sha-256";
+    // Logging in without TLS allowed too (for measuring plain and secure fetches side by side).
+    bool clearLogins = false;
   };
 
   DovecotServer();
