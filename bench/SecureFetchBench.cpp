@@ -90,7 +90,8 @@ void Fetch(benchmark::State& state, bool secure) {
     for (int i = 1; i <= count; ++i) {
       auto text = client.Retr(i);
       if (!text || !client.TransferComplete()) {
-        state.SkipWithError("RETR failed");
+        const std::string why = "RETR " + std::to_string(i) + " failed: " + client.LastResponse();
+        state.SkipWithError(why.c_str());
         return;
       }
       benchmark::DoNotOptimize(text->data());

@@ -147,6 +147,14 @@ long Pop3Client::ReadResponse(ReadMode mode, std::string& raw) {
     m_status = kPop3Err;
     return count;
   }
+  // A raw read can end inside the status line (where a TLS record or a TCP segment ends); judged on
+  // its first bytes alone a positive response could pass for a negative one. Read on to its end.
+  while (mode == ReadMode::Raw && raw.find('\n') == std::string::npos && raw.size() < kReadSize - 1) {
+    const long more = m_connection->Recv(buffer, static_cast<int>(kReadSize - raw.size()));
+    if (more <= 0) break;
+    raw.append(buffer, static_cast<std::size_t>(more));
+    count += more;
+  }
   m_status = ParsePop3Status(raw);
   const std::size_t offset = Pop3TextOffset(raw);
   const std::size_t length = std::min(raw.size() - offset, static_cast<std::size_t>(kResponseSize - 1));

@@ -107,6 +107,26 @@ TEST_F(SecureServers, Pop3FetchesThroughImplicitTlsAndThroughStls) {
   }
 }
 
+// Many short replies: the secure layer's read-ahead must never be mistaken for an empty socket.
+TEST_F(SecureServers, Pop3FetchesManySmallMessagesThroughTls) {
+  std::vector<std::string> messages;
+  for (int i = 0; i < 400; ++i) {
+    std::string text = std::string(kMessage) + std::to_string(i) + "\r\n";
+    while (text.size() < 2048) text += ".a stuffed line, then some text\r\n";
+    messages.push_back(text);
+  }
+  s_trusted->Fill(messages);
+  auto client = Open(Pop3(net::Security::Implicit, s_trusted->SecurePort()));
+  ASSERT_EQ(client->Status(), net::kPop3Ok);
+  for (int i = 1; i <= 400; ++i) {
+    const auto text = client->Retr(i);
+    ASSERT_TRUE(text && client->TransferComplete()) << "message " << i << ": " << client->LastResponse()
+                                                    << s_trusted->LogText();
+    ASSERT_EQ(*text, messages[static_cast<std::size_t>(i - 1)]);
+  }
+  EXPECT_TRUE(client->Quit());
+}
+
 TEST_F(SecureServers, Pop3WrongPasswordGivesTheServersTextAndNoTraceOfThePassword) {
   std::string traced;
   std::unique_ptr<net::Pop3Client> client;
