@@ -20,7 +20,7 @@ constexpr const char* kTrustApp = "TrustedCertificates";
 std::int16_t SecurityValue(std::optional<std::int32_t> stored) {
   return stored && *stored >= ConnectionSettings::kNone && *stored <= ConnectionSettings::kImplicit
              ? static_cast<std::int16_t>(*stored)
-             : ConnectionSettings::kNone;
+             : std::int16_t{ConnectionSettings::kNone};
 }
 
 // A profile written before these keys existed has none of them: its connections stay as they were
