@@ -3,10 +3,12 @@
 // for the server, on which clock, and where service names are looked up. The defaults are the
 // program's; tests shorten the time-out, move a virtual clock or point a service at a test port.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "net/Service.h"
+#include "net/Tls.h"
 
 namespace kit {
 class Clock;
@@ -14,7 +16,17 @@ class Clock;
 
 namespace net {
 
+// How a conversation is protected: not at all, by the protocol's own upgrade command (STARTTLS,
+// STLS) before anything private is said, or by TLS from the first byte on the protocol's TLS port.
+enum class Security { None, StartTls, Implicit };
+
 struct ClientOptions {
+  Security security = Security::None;
+  // Which certificates are believed (the system's store always).
+  TlsTrust trust;
+  // The server's port (host byte order) where the protocol client takes one from here; 0: the
+  // services database's port for the protocol and security.
+  std::uint16_t port = 0;
   // Bounds every wait for the server; zero keeps the protocol's own time-outs.
   std::chrono::milliseconds timeout{0};
   kit::Clock* clock = nullptr;  // null: the program's default clock

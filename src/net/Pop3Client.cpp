@@ -41,21 +41,29 @@ std::string Pop3Client::StageErrorText(int code, const std::string& host) {
 
 Pop3Client::Pop3Client(const std::string& host, std::string user, std::string password, PortChoice ports,
                        const Pop3Options& options)
-    : m_service(options.LookUp("pop3", "tcp")),
+    : m_service(options.LookUp(options.security == Security::Implicit ? "pop3s" : "pop3", "tcp")),
       m_options(options),
+      m_hostName(host),
       m_user(std::move(user)),
       m_password(std::move(password)) {
-  if (!m_service.Valid()) m_service = options.LookUp("pop", "tcp");
+  if (!m_service.Valid() && options.security != Security::Implicit) m_service = options.LookUp("pop", "tcp");
   if (ports == PortChoice::ServiceOnly) {
     if (m_service.Valid()) ConnectTo(host, m_service.Port());
   } else {
     bool connected = ConnectTo(host, htons(options.configuredPort));
+    // A certificate that is not believed is the same on every port: trying on gains nothing and
+    // would bury the reason.
+    const auto refused = [this] {
+      return m_tlsProblem.kind == TlsProblem::Kind::Untrusted ||
+             m_tlsProblem.kind == TlsProblem::Kind::ChangedCertificate;
+    };
+    if (!connected && refused()) return;
     if (!connected) {
       // With no services entry at all there is nothing sensible left to try.
       if (!m_service.Valid()) return;
       connected = ConnectTo(host, m_service.Port());
     }
-    for (std::size_t i = 0; !connected && i < options.fallbackPorts.size(); ++i) {
+    for (std::size_t i = 0; !connected && !refused() && i < options.fallbackPorts.size(); ++i) {
       connected = ConnectTo(host, htons(options.fallbackPorts[i]));
     }
   }
@@ -74,7 +82,29 @@ bool Pop3Client::ConnectTo(const std::string& host, std::uint16_t port) {
               connection->LastErrorLabel(), connection->LastError());
     return false;
   }
+  if (m_options.security == Security::Implicit && !connection->StartTls(host, m_options.trust)) {
+    m_tlsProblem = connection->SecurityProblem();
+    return false;
+  }
+  m_tlsProblem = {};
   m_connection = std::move(connection);
+  return true;
+}
+
+bool Pop3Client::UpgradeWithStls() {
+  if (!SendCommand("STLS\r\n")) return false;
+  if (!GetResponse(nullptr, 0, ReadMode::Line)) {
+    m_tlsProblem = {TlsProblem::Kind::NotOffered, m_hostName, std::string("STLS refused: ") + m_lastResponse, {}};
+    if (m_connection->AtEnd() || m_lastResponse[0] == '\0') m_tlsProblem.reason = "STLS not answered";
+    Quit();
+    m_connection->Close();
+    return false;
+  }
+  if (!m_connection->StartTls(m_hostName, m_options.trust)) {
+    m_tlsProblem = m_connection->SecurityProblem();
+    m_status = kPop3Err;
+    return false;
+  }
   return true;
 }
 
@@ -117,6 +147,14 @@ long Pop3Client::ReadResponse(ReadMode mode, std::string& raw) {
     m_status = kPop3Err;
     return count;
   }
+  // A raw read can end inside the status line (where a TLS record or a TCP segment ends); judged on
+  // its first bytes alone a positive response could pass for a negative one. Read on to its end.
+  while (mode == ReadMode::Raw && raw.find('\n') == std::string::npos && raw.size() < kReadSize - 1) {
+    const long more = m_connection->Recv(buffer, static_cast<int>(kReadSize - raw.size()));
+    if (more <= 0) break;
+    raw.append(buffer, static_cast<std::size_t>(more));
+    count += more;
+  }
   m_status = ParsePop3Status(raw);
   const std::size_t offset = Pop3TextOffset(raw);
   const std::size_t length = std::min(raw.size() - offset, static_cast<std::size_t>(kResponseSize - 1));
@@ -143,6 +181,12 @@ bool Pop3Client::Login(const char* user, const char* password) {
   const std::string name = user ? user : m_user;
   const std::string secret = password ? password : m_password;
   if (BreaksCommand(name) || BreaksCommand(secret)) {
+    m_status = kPop3Err;
+    return false;
+  }
+  if (!m_connection) return false;
+  if (m_options.security == Security::StartTls && !m_connection->Secure() && !UpgradeWithStls()) return false;
+  if (m_options.security != Security::None && !m_connection->Secure()) {
     m_status = kPop3Err;
     return false;
   }

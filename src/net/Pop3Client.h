@@ -20,6 +20,7 @@
 
 namespace net {
 
+// With implicit TLS the services database's entry is "pop3s"; the ports here are the caller's.
 struct Pop3Options : ClientOptions {
   // The port tried first (host byte order): the program-wide POP3 port setting.
   std::uint16_t configuredPort = 110;
@@ -54,7 +55,9 @@ class Pop3Client {
   // cut to length − 1 characters and a NUL.
   bool GetResponse(char* destination, int length, ReadMode mode);
 
-  // USER, then PASS only when USER was accepted. Null takes the constructor's value.
+  // USER, then PASS only when USER was accepted. Null takes the constructor's value. With STLS
+  // security the connection is made secure first (after the greeting); with any security the
+  // name and password are said only inside TLS. A server that does not offer STLS stops it here.
   bool Login(const char* user = nullptr, const char* password = nullptr);
   bool Quit();
   // The number of waiting messages (and their total size), or −1.
@@ -77,6 +80,10 @@ class Pop3Client {
 
   void SetProgress(Progress progress) { m_progress = std::move(progress); }
 
+  // Why the connection is not secure when it had to be; empty otherwise.
+  const TlsProblem& SecurityProblem() const { return m_tlsProblem; }
+  bool Secure() const { return m_connection && m_connection->Secure(); }
+
   int Status() const { return m_status; }
   const char* LastResponse() const { return m_lastResponse; }
   std::int32_t ExpectedSize() const { return m_expectedSize; }
@@ -88,6 +95,7 @@ class Pop3Client {
 
  private:
   bool ConnectTo(const std::string& host, std::uint16_t port);
+  bool UpgradeWithStls();
   bool SendCommand(std::string_view command, const char* traceAs = nullptr);
   // Reads a response into raw (the line, or the whole first block in raw mode), sets the status and
   // the last response; the count read.
@@ -102,6 +110,8 @@ class Pop3Client {
   std::unique_ptr<Host> m_host;
   std::unique_ptr<TcpClient> m_connection;
   Pop3Options m_options;
+  std::string m_hostName;
+  TlsProblem m_tlsProblem;
   std::string m_user;
   std::string m_password;
   int m_status = 0;

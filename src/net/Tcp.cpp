@@ -37,6 +37,10 @@ Tcp::Tcp() {
 Tcp::~Tcp() { Close(); }
 
 void Tcp::Close() {
+  if (m_tls) {
+    if (m_socket >= 0) m_tls->Close();
+    m_tls.reset();
+  }
   if (m_socket < 0) return;
   if (::close(m_socket) < 0) RecordError("Tcp::~Tcp", errno);
   m_socket = -1;
@@ -51,7 +55,10 @@ int Tcp::RecordError(const char* label, int error) {
 }
 
 int Tcp::WaitFor(short events, const char* label) {
-  const std::int64_t deadline = Clock().Milliseconds() + m_timeout.count();
+  return WaitUntil(events, Clock().Milliseconds() + m_timeout.count(), label);
+}
+
+int Tcp::WaitUntil(short events, std::int64_t deadline, const char* label) {
   for (;;) {
     const std::int64_t left = deadline - Clock().Milliseconds();
     if (left <= 0) {
@@ -102,7 +109,89 @@ bool Tcp::Connect(std::uint32_t address, std::uint16_t port, const char* label) 
   return true;
 }
 
+bool Tcp::StartTls(const std::string& host, const TlsTrust& trust) {
+  m_tlsProblem = {};
+  m_tlsProblem.host = host;
+  if (m_socket < 0 || m_tls) {
+    m_tlsProblem.kind = TlsProblem::Kind::Handshake;
+    m_tlsProblem.reason = m_tls ? "the connection is secure already" : "not connected";
+    return false;
+  }
+  const auto fail = [this](TlsProblem::Kind kind, std::string reason) {
+    m_tlsProblem.kind = kind;
+    m_tlsProblem.reason = std::move(reason);
+    TraceLine("TLS with %s failed: %s\n", m_tlsProblem.host.c_str(), m_tlsProblem.reason.c_str());
+    Close();
+    return false;
+  };
+  if (m_cursor < m_blockLength) return fail(TlsProblem::Kind::Handshake, "the server sent data before the handshake");
+  // The secure layer never blocks: it says what to wait for, and the wait keeps our time-out.
+  ::fcntl(m_socket, F_SETFL, ::fcntl(m_socket, F_GETFL) | O_NONBLOCK);
+  auto layer = TlsLayer::Create(m_socket, host, trust, m_tlsProblem);
+  if (!layer) return fail(m_tlsProblem.kind, m_tlsProblem.reason);
+  const std::int64_t deadline = Clock().Milliseconds() + m_timeout.count();
+  for (;;) {
+    const TlsLayer::Step step = layer->Handshake();
+    if (step == TlsLayer::Step::Done) break;
+    if (step == TlsLayer::Step::WantRead || step == TlsLayer::Step::WantWrite) {
+      if (WaitUntil(step == TlsLayer::Step::WantRead ? POLLIN : POLLOUT, deadline, "Tcp::StartTls") < 0) {
+        return fail(TlsProblem::Kind::Handshake, "no answer in time");
+      }
+      continue;
+    }
+    return fail(TlsProblem::Kind::Handshake, layer->LastFailure());
+  }
+  TlsProblem problem;
+  if (!layer->CheckPeer(problem)) {
+    m_tlsProblem = problem;
+    m_tls = std::move(layer);  // so that Close says goodbye properly
+    return fail(problem.kind, problem.reason);
+  }
+  m_tls = std::move(layer);
+  TraceLine("TLS with %s established\n", host.c_str());
+  return true;
+}
+
+long Tcp::SecureSend(const char* data, std::size_t length) {
+  const std::int64_t deadline = Clock().Milliseconds() + m_timeout.count();
+  std::size_t sent = 0;
+  while (sent < length) {
+    std::size_t count = 0;
+    const TlsLayer::Step step = m_tls->Write(data + sent, length - sent, count);
+    if (step == TlsLayer::Step::Done) {
+      sent += count;
+      continue;
+    }
+    if (step == TlsLayer::Step::WantRead || step == TlsLayer::Step::WantWrite) {
+      if (WaitUntil(step == TlsLayer::Step::WantRead ? POLLIN : POLLOUT, deadline, "Tcp::Send") < 0) return -1;
+      continue;
+    }
+    RecordError("Tcp::Send", step == TlsLayer::Step::Closed ? EPIPE : EPROTO);
+    return -1;
+  }
+  return static_cast<long>(sent);
+}
+
+long Tcp::SecureReceive(char* buffer, std::size_t length, const char* label) {
+  if (length == 0) return 0;
+  const std::int64_t deadline = Clock().Milliseconds() + m_timeout.count();
+  for (;;) {
+    std::size_t count = 0;
+    const TlsLayer::Step step = m_tls->Read(buffer, length, count);
+    switch (step) {
+      case TlsLayer::Step::Done: return static_cast<long>(count);
+      case TlsLayer::Step::Closed: m_atEnd = true; return 0;
+      case TlsLayer::Step::WantRead:
+      case TlsLayer::Step::WantWrite:
+        if (WaitUntil(step == TlsLayer::Step::WantRead ? POLLIN : POLLOUT, deadline, label) < 0) return -1;
+        break;
+      case TlsLayer::Step::Failed: RecordError(label, EPROTO); return -1;
+    }
+  }
+}
+
 long Tcp::Send(const void* data, std::size_t length) {
+  if (m_tls) return SecureSend(static_cast<const char*>(data), length);
   const auto* bytes = static_cast<const char*>(data);
   std::size_t sent = 0;
   while (sent < length) {
@@ -135,6 +224,7 @@ long Tcp::SendString(std::string_view text, const char* traceAs) {
 long Tcp::ReceiveSome(char* buffer, std::size_t length, const char* label) {
   // The socket's own receive time-out is one poll slice (set in the constructor), so a plain
   // blocking recv costs one system call when data comes and still looks at the clock in between.
+  if (m_tls) return SecureReceive(buffer, length, label);
   const std::int64_t deadline = Clock().Milliseconds() + m_timeout.count();
   for (;;) {
     const ssize_t n = ::recv(m_socket, buffer, length, 0);
@@ -259,6 +349,7 @@ int Tcp::IoCtl(unsigned long command, void* data, int /*length*/) {
 
 int Tcp::Ready(short events, const char* label) {
   if (events == POLLIN && m_cursor < m_blockLength) return 1;
+  if (events == POLLIN && m_tls && m_tls->Pending()) return 1;
   if (m_socket < 0) return RecordError(label, EBADF);  // poll would quietly skip it
   pollfd p{m_socket, events, 0};
   const int result = ::poll(&p, 1, 0);

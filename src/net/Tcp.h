@@ -7,8 +7,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "net/Tls.h"
 
 namespace kit {
 class Clock;
@@ -28,6 +32,15 @@ class Tcp {
 
   bool Connected() const { return m_socket >= 0; }
   void Close();
+
+  // Turns the connection into a secure one for host: the TLS handshake, then the judgement of the
+  // server's certificate. From then on every send and receive is encrypted and keeps the same
+  // time-outs. On failure the connection is closed and SecurityProblem() says why. Bytes the peer
+  // sent before the handshake and that were not yet read count as a failure: they could only be
+  // someone's attempt to speak in the secure conversation's name.
+  bool StartTls(const std::string& host, const TlsTrust& trust);
+  bool Secure() const { return m_tls != nullptr; }
+  const TlsProblem& SecurityProblem() const { return m_tlsProblem; }
 
   // Sends all bytes (waiting while the peer does not read, up to the time-out). The count sent, or
   // negative on failure.
@@ -81,6 +94,9 @@ class Tcp {
  private:
   // 0 when the socket is ready for events, −1 (recorded under label) on failure or time-out.
   int WaitFor(short events, const char* label);
+  int WaitUntil(short events, std::int64_t deadline, const char* label);
+  long SecureSend(const char* data, std::size_t length);
+  long SecureReceive(char* buffer, std::size_t length, const char* label);
   // One receive of at most length bytes, waiting up to the time-out.
   long ReceiveSome(char* buffer, std::size_t length, const char* label);
   int Ready(short events, const char* label);
@@ -96,6 +112,8 @@ class Tcp {
   const char* m_lastErrorLabel = "";
   std::chrono::milliseconds m_timeout = kDefaultTimeout;
   kit::Clock* m_clock = nullptr;
+  std::unique_ptr<TlsLayer> m_tls;
+  TlsProblem m_tlsProblem;
 };
 
 }  // namespace net

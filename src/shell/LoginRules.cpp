@@ -70,7 +70,9 @@ int LoadUserProfile(UserSettings& settings, const std::string& userName, const s
                     std::time_t now) {
   settings = UserSettings::Defaults(now);
   SetField(settings.userDirectory, userName);
-  return LoadSettings(settings, profileFile);
+  const int version = LoadSettings(settings, profileFile);
+  if (version < 0) settings.connection = ConnectionSettings::Protected();  // a new profile
+  return version;
 }
 
 }  // namespace shell

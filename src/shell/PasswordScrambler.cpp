@@ -26,4 +26,18 @@ void UnscramblePassword(char* field, std::size_t size, std::uint8_t mask) {
   std::memset(field + i - 1, 0, size - (i - 1));
 }
 
+std::string ScrambledText(std::string_view password, std::uint8_t mask) {
+  std::string stored(1, kMarker);
+  // A NUL would end the stored text early; a password never holds one.
+  for (const char c : password.substr(0, password.find('\0'))) stored += char(std::uint8_t(c) ^ mask);
+  return stored;
+}
+
+std::string UnscrambledText(std::string_view stored, std::uint8_t mask) {
+  if (stored.empty() || stored[0] != kMarker) return std::string(stored);  // plain text
+  std::string password;
+  for (const char c : stored.substr(1)) password += char(std::uint8_t(c) ^ mask);
+  return password;
+}
+
 }  // namespace shell

@@ -4,6 +4,8 @@
 // This only keeps passwords from being read at a glance; the profile file itself is private (0600).
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace shell {
 
@@ -15,5 +17,10 @@ inline constexpr std::size_t kMaxStoredPassword = 29;
 // In place, within a field of `size` bytes. A longer password is cut to kMaxStoredPassword.
 void ScramblePassword(char* field, std::size_t size, std::uint8_t mask);
 void UnscramblePassword(char* field, std::size_t size, std::uint8_t mask);
+
+inline constexpr std::uint8_t kSmtpPasswordMask = 0x1B;
+// The same scrambling for a password kept in a key of its own, of any length.
+std::string ScrambledText(std::string_view password, std::uint8_t mask);
+std::string UnscrambledText(std::string_view stored, std::uint8_t mask);
 
 }  // namespace shell

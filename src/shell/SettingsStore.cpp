@@ -14,6 +14,48 @@ constexpr const char* kSettingsApp = "Mail";
 constexpr const char* kPopCountApp = "POP3Count";
 constexpr const char* kSmtpDateApp = "SMTPDate";
 constexpr const char* kKey = ".";
+constexpr const char* kConnectionApp = "Connection";
+constexpr const char* kTrustApp = "TrustedCertificates";
+
+std::int16_t SecurityValue(std::optional<std::int32_t> stored) {
+  return stored && *stored >= ConnectionSettings::kNone && *stored <= ConnectionSettings::kImplicit
+             ? static_cast<std::int16_t>(*stored)
+             : std::int16_t{ConnectionSettings::kNone};
+}
+
+// A profile written before these keys existed has none of them: its connections stay as they were
+// (unprotected, the SMTP service's port, no log-in).
+// A text value as far as its first NUL (a profile written elsewhere may store one at the end).
+std::string Text(std::optional<std::string> value) {
+  if (!value) return {};
+  return value->substr(0, value->find('\0'));
+}
+
+ConnectionSettings LoadConnection(const kit::Profile& profile) {
+  ConnectionSettings c;
+  c.popSecurity = SecurityValue(profile.QueryInt(kConnectionApp, "POP3Security"));
+  c.smtpSecurity = SecurityValue(profile.QueryInt(kConnectionApp, "SMTPSecurity"));
+  const std::int32_t port = profile.QueryInt(kConnectionApp, "SMTPPort").value_or(0);
+  c.smtpPort = port > 0 && port < 65536 ? static_cast<std::uint16_t>(port) : 0;
+  c.smtpUser = Text(profile.Read(kConnectionApp, "SMTPUser"));
+  c.smtpPassword = UnscrambledText(profile.Read(kConnectionApp, "SMTPPassword").value_or(""), kSmtpPasswordMask);
+  for (const auto& app : profile.Applications()) {
+    if (app.name != kTrustApp) continue;
+    for (const auto& key : app.keys) c.trustedCertificates[key.name] = Text(key.value);
+  }
+  return c;
+}
+
+bool SaveConnection(kit::Profile& profile, const ConnectionSettings& c) {
+  bool ok = profile.WriteInt(kConnectionApp, "POP3Security", c.popSecurity) &&
+            profile.WriteInt(kConnectionApp, "SMTPSecurity", c.smtpSecurity) &&
+            profile.WriteInt(kConnectionApp, "SMTPPort", c.smtpPort) &&
+            profile.Write(kConnectionApp, "SMTPUser", c.smtpUser) &&
+            profile.Write(kConnectionApp, "SMTPPassword", ScrambledText(c.smtpPassword, kSmtpPasswordMask));
+  profile.DeleteApplication(kTrustApp);
+  for (const auto& [host, fingerprint] : c.trustedCertificates) ok = profile.Write(kTrustApp, host, fingerprint) && ok;
+  return ok;
+}
 
 template <std::size_t N>
 void Terminate(char (&field)[N]) {
@@ -44,6 +86,7 @@ int LoadSettings(UserSettings& settings, const std::string& profileFile) {
   settings.showHeadersNow = settings.showHeadersInViewer;
   settings.headerInEditorNow = settings.headerInEditor;
   if (settings.version < kSettingsVersion) std::memset(settings.localMailPath, 0, sizeof settings.localMailPath);
+  settings.connection = LoadConnection(profile);
   TraceLine("LoadSettings: %s version %d\n", profileFile.c_str(), int(settings.version));
   return settings.version;
 }
@@ -56,6 +99,7 @@ bool SaveSettings(UserSettings& settings, const std::string& profileFile) {
   ScramblePassword(stored.loginPassword, sizeof stored.loginPassword, kLoginPasswordMask);
   kit::Profile profile(profileFile);
   bool ok = profile.Write(kSettingsApp, kKey, std::string_view(reinterpret_cast<const char*>(&stored), sizeof stored));
+  ok = SaveConnection(profile, settings.connection) && ok;
   TraceLine("SaveSettings: %s %s\n", profileFile.c_str(), ok ? "written" : "FAILED");
   return ok;
 }

@@ -83,6 +83,19 @@ UserSettings UserSettings::Defaults(std::time_t now) {
   return s;
 }
 
+ConnectionSettings ConnectionSettings::Protected() {
+  ConnectionSettings c;
+  c.popSecurity = kImplicit;
+  c.smtpSecurity = kStartTls;
+  c.smtpPort = 587;
+  return c;
+}
+
+std::uint16_t ConnectionSettings::EffectiveSmtpPort() const {
+  if (smtpPort != 0) return smtpPort;
+  return smtpSecurity == kImplicit ? 465 : smtpSecurity == kStartTls ? 587 : 25;
+}
+
 std::string EffectivePopPassword(const UserSettings& settings) {
   if (settings.sessionPopPassword[0] != '\0') return FieldText(settings.sessionPopPassword);
   return FieldText(settings.popPassword);

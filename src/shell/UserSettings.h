@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -153,8 +154,30 @@ static_assert(offsetof(PersistedSettings, reserved) == 1278);
 inline constexpr std::int32_t kSettingsVersion = 98;
 inline constexpr std::size_t kSettingsBlockSize = sizeof(PersistedSettings);
 
+// How the mail connections are protected. Kept beside the block as keys of their own (the block has
+// no room), read and written with it.
+struct ConnectionSettings {
+  // 0 none, 1 upgrade in the conversation (STLS, STARTTLS), 2 TLS from the first byte.
+  enum Security : std::int16_t { kNone = 0, kStartTls = 1, kImplicit = 2 };
+  std::int16_t popSecurity = kNone;
+  std::int16_t smtpSecurity = kNone;
+  std::uint16_t smtpPort = 0;  // 0: the standard port of the SMTP security
+  std::string smtpUser;        // empty: sending without logging in
+  std::string smtpPassword;
+  // Certificates the user trusts for a host although no authority vouches for them: host → SHA-256
+  // fingerprint.
+  std::map<std::string, std::string> trustedCertificates;
+
+  // What a new profile starts with: protected connections on the standard ports. (A default record
+  // is unprotected, like every profile written before these settings existed.)
+  static ConnectionSettings Protected();
+  // The SMTP port in use: the configured one, else the standard one of the security.
+  std::uint16_t EffectiveSmtpPort() const;
+};
+
 // The persisted part followed by what lives only for this session.
 struct UserSettings : PersistedSettings {
+  ConnectionSettings connection;
   char sessionPopPassword[31];
   std::int16_t showHeadersNow;
   std::int16_t headerInEditorNow;

@@ -223,7 +223,9 @@ std::optional<int> MailThread::CheckPop3(const Conversation& conversation) {
     }
   } else if (result != kStoreUnavailable) {
     if (remove) shell::WritePopCounter(profile, 0);
-    Status(net::Pop3Client::StageErrorText(result, shell::FieldText(conversation.Settings().popHost)));
+    Status(m_pop3Failure.empty()
+               ? net::Pop3Client::StageErrorText(result, shell::FieldText(conversation.Settings().popHost))
+               : m_pop3Failure);
   }
   return result;
 }
@@ -261,7 +263,11 @@ int MailThread::RetrievePop3(const Conversation& conversation, std::int32_t star
   store::RemoveInterruptedArrivals(indexPath);
   int code = 0;
   auto client = OpenPop3(conversation.published, m_options.pop3, m_options.clock, code);
-  if (code != 0) return code;
+  m_pop3Failure.clear();
+  if (code != 0) {
+    m_pop3Failure = Pop3FailureText(*client, code, shell::FieldText(conversation.Settings().popHost));
+    return code;
+  }
   m_client = client.get();
   client->SetProgress([this](std::int32_t value) {
     if (value == 0) {

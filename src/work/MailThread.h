@@ -120,6 +120,8 @@ class MailThread {
   std::atomic<std::int32_t> m_backgroundCount{-1};
   std::atomic<std::int32_t> m_serverCount{0};
   std::int32_t m_tick = 200;
+  // The status text of the last failed POP3 opening; this thread's own.
+  std::string m_pop3Failure;
   std::atomic<std::int32_t> m_countdown{0};
   std::atomic<bool> m_stop{false};
 

@@ -4,11 +4,19 @@ namespace work {
 
 std::unique_ptr<net::Pop3Client> OpenPop3(const shell::SettingsSnapshot& account,
                                           const std::optional<net::Pop3Options>& given, kit::Clock* clock, int& code) {
+  const shell::ConnectionSettings& connection = account.settings.connection;
   net::Pop3Options options;
   if (given) {
     options = *given;
   } else {
     options.configuredPort = account.popPort;
+  }
+  options.security = ClientSecurity(connection.popSecurity);
+  options.trust.pinned = connection.trustedCertificates;
+  if (!given && options.security == net::Security::Implicit) {
+    // The program-wide POP3 port is the unprotected one unless it was moved on purpose.
+    if (options.configuredPort == 110) options.configuredPort = 995;
+    options.fallbackPorts = {995};
   }
   if (!options.clock) options.clock = clock;
   const shell::UserSettings& s = account.settings;
@@ -24,6 +32,23 @@ std::unique_ptr<net::Pop3Client> OpenPop3(const shell::SettingsSnapshot& account
     code = net::Pop3Client::kLoginRefused;
   }
   return client;
+}
+
+net::Security ClientSecurity(std::int16_t stored) {
+  switch (stored) {
+    case shell::ConnectionSettings::kStartTls: return net::Security::StartTls;
+    case shell::ConnectionSettings::kImplicit: return net::Security::Implicit;
+    default: return net::Security::None;
+  }
+}
+
+std::string Pop3FailureText(const net::Pop3Client& client, int code, const std::string& host) {
+  if (client.SecurityProblem()) return client.SecurityProblem().Message();
+  std::string text = net::Pop3Client::StageErrorText(code, host);
+  if (code == net::Pop3Client::kLoginRefused && client.LastResponse()[0] != '\0') {
+    text += " (" + std::string(client.LastResponse()) + ")";
+  }
+  return text;
 }
 
 }  // namespace work

@@ -147,7 +147,7 @@ bool SendThread::SendViaPop3(const shell::SettingsSnapshot& account, const store
   Progress(-1);
   if (code != 0) {
     m_failed = true;
-    std::string text = net::Pop3Client::StageErrorText(code, host);
+    std::string text = Pop3FailureText(*client, code, host);
     Status(text.empty() ? kUnsuccessful : text);
     kit::Dialogs().Alarm(kit::WA_ERROR);
     return false;
@@ -161,9 +161,30 @@ bool SendThread::SendViaSmtp(const shell::SettingsSnapshot& account, store::Mail
   Status(Format("Connecting to %s (%s) ...", host.c_str(), "SMTP Host"));
   std::string helo = shell::HostEnvironment::Read().hostName.value_or("");
   if (helo.empty()) helo = host;
+  const shell::ConnectionSettings& connection = account.settings.connection;
   net::ClientOptions options = m_options.smtp;
   if (!options.clock) options.clock = m_options.clock;
+  options.security = ClientSecurity(connection.smtpSecurity);
+  options.trust.pinned = connection.trustedCertificates;
+  if (connection.smtpPort != 0) options.port = connection.smtpPort;
   net::SmtpClient client(host, helo, options);
+  if (client.SecurityProblem()) {
+    // Not the same as an unreachable server: the user has something to decide or to change.
+    Progress(-1);
+    Status(client.SecurityProblem().Message());
+    kit::Dialogs().Alarm(kit::WA_ERROR);
+    m_failed = true;
+    return false;
+  }
+  if (client.Connected() && !connection.smtpUser.empty() &&
+      !client.Authenticate(connection.smtpUser, connection.smtpPassword)) {
+    Progress(-1);
+    Status(client.AuthProblem());
+    client.Quit();
+    kit::Dialogs().Alarm(kit::WA_ERROR);
+    m_failed = true;
+    return false;
+  }
   if (!client.Connected()) {
     Progress(-1);
     Status(Format("SMTP service unavailable: %s", host.c_str()));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -102,6 +104,19 @@ TEST(Pop3Client, PasswordNeverReachesTheTrace) {
   EXPECT_TRUE(client->Login());
   EXPECT_NE(trace.Text().find("PASS ****"), std::string::npos);
   EXPECT_EQ(trace.Text().find("s3cret"), std::string::npos);
+}
+
+// The status line cut after its first byte, as a TLS record or TCP segment can end: the response is
+// positive and the message whole.
+TEST(Pop3Client, StatusLineInPiecesIsJudgedWhole) {
+  for (const char* first : {"+", "+O", "+OK 300 oc"}) {
+    const std::string rest = std::string("+OK 300 octets\r\nHi there\r\n.\r\n").substr(std::strlen(first));
+    ScriptedServer server({S::Send("+OK\r\n"), S::Expect("RETR 1"), S::Send(first), S::AwaitRead(), S::Send(rest), S::Hang()});
+    auto client = Greeted(server, 2s);
+    EXPECT_EQ(client->Retr(1), "Hi there\r\n") << first;
+    EXPECT_TRUE(client->TransferComplete()) << first;
+    EXPECT_EQ(client->AnnouncedSize(), 300) << first;
+  }
 }
 
 struct RetrCase {

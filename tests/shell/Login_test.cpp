@@ -62,6 +62,13 @@ TEST(CheckLogin, ProfilesPasswordsAndTheOldDateRule) {
   EXPECT_EQ(LoadUserProfile(settings, "JOE", "joe.cfg"), 98);
   EXPECT_EQ(FieldText(settings.userDirectory), "joe");
   EXPECT_EQ(FieldText(settings.loginPassword), "Sesame");
+  EXPECT_EQ(settings.connection.popSecurity, ConnectionSettings::kNone);  // written before protection
+
+  // A new profile starts protected, on the standard ports.
+  EXPECT_EQ(LoadUserProfile(settings, "NEW", "new.cfg"), -1);
+  EXPECT_EQ(settings.connection.popSecurity, ConnectionSettings::kImplicit);
+  EXPECT_EQ(settings.connection.smtpSecurity, ConnectionSettings::kStartTls);
+  EXPECT_EQ(settings.connection.EffectiveSmtpPort(), 587);
 }
 
 TEST(LoginAttempts, TheThirdFailureEndsTheDialog) {

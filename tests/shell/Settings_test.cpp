@@ -135,6 +135,64 @@ TEST(SettingsStore, ReadsPlainPasswordsOldVersionsShortBlocksAndNothing) {
   EXPECT_EQ(FieldText(untouched.popHost), "x");
 }
 
+TEST(SettingsStore, ConnectionSettingsLiveInKeysOfTheirOwn) {
+  TempDir dir;
+  const std::string file = dir / "secure.cfg";
+  auto s = UserSettings::Defaults();
+  s.connection = ConnectionSettings::Protected();
+  s.connection.smtpPort = 465;
+  s.connection.smtpSecurity = ConnectionSettings::kImplicit;
+  s.connection.smtpUser = "ann@example.net";
+  // Longer than a block field holds, and with the bytes the scrambling marks.
+  s.connection.smtpPassword = "a very long app password, 40 characters";
+  s.connection.trustedCertificates["mail.example.net"] = "AB:CD:EF";
+  ASSERT_TRUE(SaveSettings(s, file));
+
+  const kit::Profile profile(file);
+  ASSERT_EQ(profile.Read("Mail", ".")->size(), 1280u);
+  const auto stored = profile.Read("Connection", "SMTPPassword");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ((*stored)[0], '\x01');
+  EXPECT_EQ(stored->find("app password"), std::string::npos);
+
+  auto back = UserSettings::Defaults();
+  ASSERT_EQ(LoadSettings(back, file), 98);
+  EXPECT_EQ(back.connection.popSecurity, ConnectionSettings::kImplicit);
+  EXPECT_EQ(back.connection.smtpSecurity, ConnectionSettings::kImplicit);
+  EXPECT_EQ(back.connection.smtpPort, 465);
+  EXPECT_EQ(back.connection.smtpUser, "ann@example.net");
+  EXPECT_EQ(back.connection.smtpPassword, s.connection.smtpPassword);
+  EXPECT_EQ(back.connection.trustedCertificates, s.connection.trustedCertificates);
+
+  // A trust taken back is gone from the file too.
+  back.connection.trustedCertificates.clear();
+  ASSERT_TRUE(SaveSettings(back, file));
+  auto again = UserSettings::Defaults();
+  LoadSettings(again, file);
+  EXPECT_TRUE(again.connection.trustedCertificates.empty());
+}
+
+TEST(SettingsStore, AProfileFromBeforeKeepsItsUnprotectedConnections) {
+  TempDir dir;
+  const std::string file = dir / "old.cfg";
+  PersistedSettings raw = UserSettings::Defaults();
+  kit::Profile(file).Write("Mail", ".", std::string_view(reinterpret_cast<const char*>(&raw), sizeof raw));
+  auto back = UserSettings::Defaults();
+  back.connection = ConnectionSettings::Protected();  // whatever came before the load
+  ASSERT_EQ(LoadSettings(back, file), 98);
+  EXPECT_EQ(back.connection.popSecurity, ConnectionSettings::kNone);
+  EXPECT_EQ(back.connection.smtpSecurity, ConnectionSettings::kNone);
+  EXPECT_EQ(back.connection.EffectiveSmtpPort(), 25);
+  EXPECT_TRUE(back.connection.smtpUser.empty());
+
+  // Stored values out of range read as unprotected rather than as something undefined.
+  kit::Profile(file).WriteInt("Connection", "POP3Security", 7);
+  kit::Profile(file).WriteInt("Connection", "SMTPPort", 70000);
+  LoadSettings(back, file);
+  EXPECT_EQ(back.connection.popSecurity, ConnectionSettings::kNone);
+  EXPECT_EQ(back.connection.EffectiveSmtpPort(), 25);
+}
+
 TEST(PasswordScrambler, KeepsAtMost29CharactersAndRoundTripsAnyByte) {
   char field[31];
   std::string longest(29, 'a');

@@ -28,7 +28,9 @@ DovecotServer::DovecotServer() = default;
 
 DovecotServer::~DovecotServer() { m_process.Stop(); }
 
-bool DovecotServer::Start() {
+bool DovecotServer::Start() { return Start(Tls{}); }
+
+bool DovecotServer::Start(const Tls& tls) {
   if (::access(kProgram, X_OK) != 0) {
     m_problem = "Dovecot is not installed (scripts/install-deps installs dovecot-pop3d)";
     return false;
@@ -45,6 +47,16 @@ bool DovecotServer::Start() {
   }
   ChownTree(root / "mail");
   m_port = ScriptedServer::UnusedPort();
+  const bool secure = !tls.certificateFile.empty();
+  if (secure) m_securePort = ScriptedServer::UnusedPort();
+  if (secure && tls.relayPort) {
+    if (::access("/usr/lib/dovecot/submission", X_OK) != 0) {
+      m_problem = "Dovecot's submission service is not installed (scripts/install-deps installs dovecot-submissiond)";
+      return false;
+    }
+    m_submissionPort = ScriptedServer::UnusedPort();
+    m_submissionsPort = ScriptedServer::UnusedPort();
+  }
   const std::string base = root.string();
   std::ofstream(root / "passwd") << kUser << ":{PLAIN}" << kPassword << ":" << kMailUid << ":" << kMailGid
                                  << "::" << base << "/mail::\n";
@@ -55,21 +67,55 @@ bool DovecotServer::Start() {
          << "log_path = " << base << "/dovecot.log\n"
          << "info_log_path = " << base << "/dovecot.log\n"
          << "listen = 127.0.0.1\n"
-         << "protocols = pop3\n"
-         << "ssl = no\n"
-         << "disable_plaintext_auth = no\n"
-         << "auth_mechanisms = plain\n"
-         << "first_valid_uid = 1\n"
+         << "protocols = pop3" << (m_submissionPort ? " submission" : "") << "\n";
+  if (secure) {
+    config << (tls.clearLogins ? "ssl = yes\n" : "ssl = required\n")
+           << "ssl_cert = <" << tls.certificateFile << "\n"
+           << "ssl_key = <" << tls.keyFile << "\n"
+           << "ssl_min_protocol = TLSv1.2\n"
+           << "disable_plaintext_auth = " << (tls.clearLogins ? "no" : "yes") << "\n"
+           << "auth_mechanisms = " << tls.mechanisms << "\n";
+  } else {
+    config << "ssl = no\n"
+           << "disable_plaintext_auth = no\n"
+           << "auth_mechanisms = plain\n";
+  }
+  config << "first_valid_uid = 1\n"
          << "first_valid_gid = 1\n"
          << "mail_location = maildir:" << base << "/mail/Maildir\n"
          << "service pop3-login {\n  inet_listener pop3 {\n    address = 127.0.0.1\n    port = " << m_port
-         << "\n  }\n}\n"
-         << "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u " << base << "/passwd\n}\n"
+         << "\n  }\n";
+  if (secure) {
+    config << "  inet_listener pop3s {\n    address = 127.0.0.1\n    port = " << m_securePort
+           << "\n    ssl = yes\n  }\n";
+  }
+  config << "}\n";
+  if (m_submissionPort) {
+    config << "hostname = submission.test\n"
+           << "submission_relay_host = 127.0.0.1\n"
+           << "submission_relay_port = " << tls.relayPort << "\n"
+           << "submission_relay_trusted = yes\n"
+           << "service submission-login {\n  inet_listener submission {\n    address = 127.0.0.1\n    port = "
+           << m_submissionPort << "\n  }\n"
+           << "  inet_listener submissions {\n    address = 127.0.0.1\n    port = " << m_submissionsPort
+           << "\n    ssl = yes\n  }\n}\n";
+  }
+  config << "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u " << base << "/passwd\n}\n"
          << "userdb {\n  driver = passwd-file\n  args = username_format=%u " << base << "/passwd\n}\n";
   config.close();
   if (!m_process.Start({kProgram, "-F", "-c", base + "/dovecot.conf"}, m_port)) {
     m_problem = "Dovecot did not start: " + LogText();
     return false;
+  }
+  // The process answered on its first port; the other listeners come up with it, but not at once.
+  for (const std::uint16_t port : {m_securePort, m_submissionPort, m_submissionsPort}) {
+    for (int tries = 0; port && !ServerProcess::Answers(port); ++tries) {
+      if (tries == 200) {
+        m_problem = "Dovecot does not answer on port " + std::to_string(port) + ": " + LogText();
+        return false;
+      }
+      ::usleep(50'000);
+    }
   }
   return true;
 }

@@ -18,11 +18,28 @@ class DovecotServer {
   static constexpr const char* kUser = "ostrtest";
   static constexpr const char* kPassword = "pop-Secret7";
 
+  // A server that speaks TLS: POP3 with STLS on Port(), POP3S on SecurePort() and, with a relay
+  // port, the submission service (STARTTLS on SubmissionPort(), TLS from the first byte on
+  // SubmissionsPort(), AUTH with the mechanisms given) passing the mail it takes on to that port.
+  // Logging in is refused outside TLS.
+  struct Tls {
+    std::string certificateFile;
+    std::string keyFile;
+    std::uint16_t relayPort = 0;
+    std::string mechanisms = "plain login cram-md5 scram-sha-256";
+    // Logging in without TLS allowed too (for measuring plain and secure fetches side by side).
+    bool clearLogins = false;
+  };
+
   DovecotServer();
   ~DovecotServer();
 
   // False with Problem() telling why when the server cannot run here.
   bool Start();
+  bool Start(const Tls& tls);
+  std::uint16_t SecurePort() const { return m_securePort; }
+  std::uint16_t SubmissionPort() const { return m_submissionPort; }
+  std::uint16_t SubmissionsPort() const { return m_submissionsPort; }
   const std::string& Problem() const { return m_problem; }
   std::uint16_t Port() const { return m_port; }
 
@@ -37,6 +54,9 @@ class DovecotServer {
   TempDir m_dir;
   ServerProcess m_process;
   std::uint16_t m_port = 0;
+  std::uint16_t m_securePort = 0;
+  std::uint16_t m_submissionPort = 0;
+  std::uint16_t m_submissionsPort = 0;
   std::string m_problem;
 };
 

@@ -2,7 +2,9 @@
 
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QIntValidator>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -49,6 +51,25 @@ SettingsForm::SettingsForm(QWidget* owner, shell::UserSettings& settings, shell:
   smtpGrid->addWidget(smtpHost, 0, 1);
   smtpGrid->addWidget(m_mailPathLabel, 1, 0);
   smtpGrid->addWidget(m_mailPath, 1, 1);
+  shell::ConnectionSettings& connection = settings.connection;
+  auto* smtpSecurity = BindChoice(kSmtpSecurity, {kSecurityChoices[0], kSecurityChoices[1], kSecurityChoices[2]},
+                                  OSTR_SETTING(connection, smtpSecurity));
+  auto* smtpPort = BindNumber(kSmtpPort, OSTR_SETTING(connection, smtpPort), 5);
+  smtpPort->setValidator(new QIntValidator(0, 65535, smtpPort));
+  smtpPort->setToolTip("0: the standard port of the security chosen (25, 587 or 465)");
+  auto* smtpUser = BindText(kSmtpUser, connection.smtpUser, 128);
+  auto* smtpPassword = BindText(kSmtpPassword, connection.smtpPassword, 128, QLineEdit::Password);
+  m_smtpTrust = MakeEdit(kSmtpTrust, TrustedFingerprint(smtpHost), 95, QLineEdit::Normal);
+  smtpGrid->addWidget(MakeLabel("Security:", smtpSecurity), 2, 0);
+  smtpGrid->addWidget(smtpSecurity, 2, 1);
+  smtpGrid->addWidget(MakeLabel("Port:", smtpPort), 3, 0);
+  smtpGrid->addWidget(smtpPort, 3, 1);
+  smtpGrid->addWidget(MakeLabel("Log-in name:", smtpUser), 4, 0);
+  smtpGrid->addWidget(smtpUser, 4, 1);
+  smtpGrid->addWidget(MakeLabel("Log-in password:", smtpPassword), 5, 0);
+  smtpGrid->addWidget(smtpPassword, 5, 1);
+  smtpGrid->addWidget(MakeLabel("Trusted certificate:", m_smtpTrust), 6, 0);
+  smtpGrid->addWidget(m_smtpTrust, 6, 1);
 
   auto* pop = MakeGroup("POP3 Settings");
   auto* popGrid = new QGridLayout(pop);
@@ -66,6 +87,27 @@ SettingsForm::SettingsForm(QWidget* owner, shell::UserSettings& settings, shell:
       new QLabel("NOTE:  Leave the password field BLANK to be prompted for the password at program startup ");
   passwordNote->setWordWrap(true);
   popGrid->addWidget(passwordNote, 3, 0, 1, 2);
+  auto* popSecurity = BindChoice(kPopSecurity, {kSecurityChoices[0], kSecurityChoices[1], kSecurityChoices[2]},
+                                 OSTR_SETTING(connection, popSecurity));
+  m_popTrust = MakeEdit(kPopTrust, TrustedFingerprint(popHost), 95, QLineEdit::Normal);
+  popGrid->addWidget(MakeLabel("Security:", popSecurity), 4, 0);
+  popGrid->addWidget(popSecurity, 4, 1);
+  popGrid->addWidget(MakeLabel("Trusted certificate:", m_popTrust), 5, 0);
+  popGrid->addWidget(m_popTrust, 5, 1);
+  for (QLineEdit* trust : {m_smtpTrust, m_popTrust}) {
+    trust->setPlaceholderText("the SHA-256 fingerprint shown when the certificate was refused");
+  }
+  // The trusted certificates are rebuilt from the two hosts and their fields: trusting goes with
+  // the host it was given for, and a host no longer used takes its trust with it.
+  AddWriter([this, smtpHost, popHost] {
+    auto& trusted = m_settings.connection.trustedCertificates;
+    trusted.clear();
+    for (const auto& [host, fingerprint] : {std::pair{popHost, m_popTrust}, std::pair{smtpHost, m_smtpTrust}}) {
+      const std::string name = host->text().trimmed().toStdString();
+      const std::string print = fingerprint->text().trimmed().toUpper().toStdString();
+      if (!name.empty() && !print.empty()) trusted[name] = print;
+    }
+  });
 
   auto* advanced = new QPushButton("Advanced Settings");
   advanced->setObjectName("2072");
@@ -86,6 +128,12 @@ SettingsForm::SettingsForm(QWidget* owner, shell::UserSettings& settings, shell:
   m_mailPath->setEnabled(local);
   m_mailPathLabel->setEnabled(local);
   FinishInitialisation();
+}
+
+std::string SettingsForm::TrustedFingerprint(const QLineEdit* host) const {
+  const auto& trusted = m_settings.connection.trustedCertificates;
+  const auto found = trusted.find(host->text().trimmed().toStdString());
+  return found == trusted.end() ? std::string() : found->second;
 }
 
 void SettingsForm::ReadViaChanged(int readVia) {

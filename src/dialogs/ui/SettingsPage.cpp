@@ -1,6 +1,7 @@
 #include "dialogs/ui/SettingsPage.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QIntValidator>
 #include <QLabel>
@@ -37,6 +38,22 @@ QLineEdit* SettingsPage::MakeEdit(int id, const std::string& text, int maxLength
   edit->setEchoMode(echo);
   edit->setText(kit::ui::DisplayText(text));
   return edit;
+}
+
+QLineEdit* SettingsPage::BindText(int id, std::string& field, int maxLength, QLineEdit::EchoMode echo) {
+  auto* edit = MakeEdit(id, field, maxLength, echo);
+  m_writers.push_back([edit, &field] { field = edit->text().toStdString(); });
+  return edit;
+}
+
+QComboBox* SettingsPage::BindChoice(int id, std::initializer_list<const char*> entries, NumberField field) {
+  auto* box = new QComboBox;
+  box->setObjectName(QString::number(id));
+  for (const char* entry : entries) box->addItem(QString::fromUtf8(entry));
+  const long value = field.get();
+  box->setCurrentIndex(value >= 0 && value < box->count() ? int(value) : 0);
+  m_writers.push_back([box, set = field.set] { set(box->currentIndex()); });
+  return box;
 }
 
 QLineEdit* SettingsPage::BindNumber(int id, NumberField field, int digits) {

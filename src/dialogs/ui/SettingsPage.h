@@ -16,6 +16,7 @@
 
 class QBoxLayout;
 class QButtonGroup;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QRadioButton;
@@ -56,12 +57,19 @@ class SettingsPage : public kit::ui::BaseForm {
     m_writers.push_back([edit, &field] { shell::SetField(field, edit->text().toStdString()); });
     return edit;
   }
+  // A text field of the record that is no fixed array (the settings kept beside the block).
+  QLineEdit* BindText(int id, std::string& field, int maxLength, QLineEdit::EchoMode echo = QLineEdit::Normal);
+  // A drop-down list whose entries stand for the values 0, 1, ...
+  QComboBox* BindChoice(int id, std::initializer_list<const char*> entries, NumberField field);
   QLineEdit* BindNumber(int id, NumberField field, int digits);
   QSpinBox* BindSpin(int id, NumberField field, int minimum, int maximum);
   // Radio buttons numbered by value 0, 1, ... inside `box`.
   QButtonGroup* BindRadios(QGroupBox* box, std::initializer_list<std::pair<int, const char*>> buttons,
                            NumberField field);
   QLineEdit* MakeEdit(int id, const std::string& text, int maxLength, QLineEdit::EchoMode echo);
+
+  // A writer of a page's own, run after the bound controls' (in the order added).
+  void AddWriter(std::function<void()> writer) { m_writers.push_back(std::move(writer)); }
 
   shell::UserSettings& m_settings;
 

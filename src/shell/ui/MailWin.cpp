@@ -146,6 +146,7 @@ MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
 
   if (LoadSettings(settings, options.userProfileFile) < 0) {
     m_firstRun = true;
+    settings.connection = ConnectionSettings::Protected();
     Post(UM_OPENSETTINGS, 0, -2);
   } else if (settings.popHost[0] == '\0' && settings.smtpHost[0] == '\0') {
     Post(UM_LOGIN);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -164,6 +165,39 @@ TEST_F(SettingsNotebookTest, LimitsRangesAndTheCloseSteps) {
   EXPECT_EQ(int(s.removeFromServer), 1);
   EXPECT_EQ(int(s.showHeadersNow), 1);
   EXPECT_EQ(int(s.draftPrinterPort), 2);
+}
+
+TEST_F(SettingsNotebookTest, TheNetworkPageShowsAndWritesTheConnectionProtection) {
+  RecordingWindow main;
+  auto& s = CurrentSettings();
+  SetField(s.smtpHost, "smtp.example.net");
+  SetField(s.popHost, "pop.example.net");
+  s.connection = ConnectionSettings::Protected();
+  s.connection.trustedCertificates = {{"pop.example.net", "AA:BB"}, {"old.example.net", "CC:DD"}};
+  SettingsNotebook nb(s, main.Ref(), SettingsNotebook::Run::Normal, HostEnvironment{});
+  auto* popSecurity = Field<QComboBox>(nb, 0, SettingsForm::kPopSecurity);
+  auto* smtpSecurity = Field<QComboBox>(nb, 0, SettingsForm::kSmtpSecurity);
+  ASSERT_TRUE(popSecurity && smtpSecurity);
+  EXPECT_EQ(popSecurity->currentIndex(), ConnectionSettings::kImplicit);
+  EXPECT_EQ(smtpSecurity->currentIndex(), ConnectionSettings::kStartTls);
+  EXPECT_EQ(Field<QLineEdit>(nb, 0, SettingsForm::kSmtpPort)->text(), "587");
+  EXPECT_EQ(Field<QLineEdit>(nb, 0, SettingsForm::kPopTrust)->text(), "AA:BB");
+  EXPECT_EQ(Field<QLineEdit>(nb, 0, SettingsForm::kSmtpPassword)->echoMode(), QLineEdit::Password);
+
+  smtpSecurity->setCurrentIndex(ConnectionSettings::kImplicit);
+  Field<QLineEdit>(nb, 0, SettingsForm::kSmtpPort)->setText("465");
+  Field<QLineEdit>(nb, 0, SettingsForm::kSmtpUser)->setText("ann");
+  Field<QLineEdit>(nb, 0, SettingsForm::kSmtpPassword)->setText("a long app password of 35 characters");
+  Field<QLineEdit>(nb, 0, SettingsForm::kSmtpTrust)->setText(" ee:ff ");
+  nb.close();
+  ASSERT_TRUE(main.WaitFor(UM_SETTINGSCLOSED, std::chrono::seconds(0)));
+  EXPECT_EQ(s.connection.smtpSecurity, ConnectionSettings::kImplicit);
+  EXPECT_EQ(s.connection.smtpPort, 465);
+  EXPECT_EQ(s.connection.smtpUser, "ann");
+  EXPECT_EQ(s.connection.smtpPassword, "a long app password of 35 characters");
+  // Trust follows the two hosts: the one no longer used is gone.
+  const std::map<std::string, std::string> trusted{{"pop.example.net", "AA:BB"}, {"smtp.example.net", "EE:FF"}};
+  EXPECT_EQ(s.connection.trustedCertificates, trusted);
 }
 
 TEST_F(SettingsNotebookTest, AbortLeavesTheSavedProfileAndTheProgramUsesTheReloadedValues) {
