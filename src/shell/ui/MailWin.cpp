@@ -798,6 +798,10 @@ void MailWin::OnPosted(kit::PostedMessage& m) {
     case UM_SETTINGSCLOSED:
       SettingsClosed(m.mp1 != 0);
       return;
+    case UM_TRUSTCERTIFICATE:
+      if (auto* pin = m.PayloadAs<CertificatePin>(); pin && !AdoptCertificatePin(*pin))
+        store::ShowProblem("The trusted certificate could not be saved in %s", pin->profileFile.c_str());
+      return;
     case UM_PLAYSOUND:
       if (PlayEventSound(CurrentSettings(), int(m.mp1)) != kSoundPlayed) kit::Dialogs().Alarm(kit::WA_NOTE);
       return;
