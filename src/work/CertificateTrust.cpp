@@ -37,8 +37,10 @@ bool TrustOnRequest(const net::TlsProblem& problem, shell::SettingsSnapshot& acc
                              ".\n\nSHA-256 fingerprint:\n" + problem.fingerprint +
                              "\n\nTrust exactly this certificate for " + problem.host +
                              "? Any other certificate it shows later will be refused.";
-    const int button = kit::Dialogs().MessageBox(
-        {"Untrusted Certificate", text, kit::MessageButtons::YesNo, kit::MessageIcon::Warning});
+    kit::MessageBoxRequest question{"Untrusted Certificate", text, kit::MessageButtons::YesNo,
+                                    kit::MessageIcon::Warning};
+    question.defaultButton = kit::MBID_NO;  // Enter, or nobody to ask, never trusts
+    const int button = kit::Dialogs().MessageBox(question);
     found = answers.given.emplace(key, button == kit::MBID_YES).first;
     if (found->second)
       main.Post(shell::UM_TRUSTCERTIFICATE, 0, 0,
