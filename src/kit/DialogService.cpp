@@ -17,9 +17,13 @@ int DefaultButton(MessageButtons buttons) {
   return MBID_OK;
 }
 
+int DefaultAnswer(const MessageBoxRequest& request) {
+  return request.defaultButton != 0 ? request.defaultButton : DefaultButton(request.buttons);
+}
+
 int ConsoleDialogService::MessageBox(const MessageBoxRequest& request) {
   std::fprintf(stderr, "[%s] %s\n", request.title.c_str(), request.text.c_str());
-  return DefaultButton(request.buttons);
+  return DefaultAnswer(request);
 }
 
 void ConsoleDialogService::Alarm(AlarmType) {

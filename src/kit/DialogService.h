@@ -31,6 +31,9 @@ struct MessageBoxRequest {
   MessageIcon icon = MessageIcon::None;
   HelpButton help = HelpButton::No;
   int helpPanel = 0;
+  // The answer when nobody presses a button (and the one Enter presses); 0: the first button. A
+  // question whose first answer gives something away names its cautious one here.
+  int defaultButton = 0;
 };
 
 class DialogService {
@@ -43,6 +46,8 @@ class DialogService {
 
 // The first button a box offers: what a box answers when nobody can press anything.
 int DefaultButton(MessageButtons buttons);
+// What this box answers when nobody can press anything: its own default, else its first button.
+int DefaultAnswer(const MessageBoxRequest& request);
 
 // Used until the program installs its own: writes the box to standard error and answers the first
 // button, and rings the terminal bell for an alarm.

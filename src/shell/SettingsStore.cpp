@@ -6,6 +6,7 @@
 #include "kit/Profile.h"
 #include "kit/Trace.h"
 #include "shell/PasswordScrambler.h"
+#include "shell/Session.h"
 
 namespace shell {
 namespace {
@@ -101,6 +102,18 @@ bool SaveSettings(UserSettings& settings, const std::string& profileFile) {
   bool ok = profile.Write(kSettingsApp, kKey, std::string_view(reinterpret_cast<const char*>(&stored), sizeof stored));
   ok = SaveConnection(profile, settings.connection) && ok;
   TraceLine("SaveSettings: %s %s\n", profileFile.c_str(), ok ? "written" : "FAILED");
+  return ok;
+}
+
+bool AdoptCertificatePin(const CertificatePin& pin) {
+  if (pin.host.empty() || pin.fingerprint.empty() || pin.profileFile.empty()) return false;
+  // Only this key: the rest of the profile may hold an edit the user has not saved.
+  const bool ok = kit::Profile(pin.profileFile).Write(kTrustApp, pin.host, pin.fingerprint);
+  TraceLine("Certificate of %s trusted in %s: %s\n", pin.host.c_str(), pin.profileFile.c_str(), ok ? "written" : "FAILED");
+  if (pin.profileFile == CurrentOptions().userProfileFile) {
+    CurrentSettings().connection.trustedCertificates[pin.host] = pin.fingerprint;
+    PublishSettings();
+  }
   return ok;
 }
 

@@ -18,6 +18,19 @@ int LoadSettings(UserSettings& settings, const std::string& profileFile);
 // Returns false when the file could not be written.
 bool SaveSettings(UserSettings& settings, const std::string& profileFile);
 
+// A certificate the user chose to trust for a host, on its way from a background conversation to
+// the window thread, which alone changes the profile and the settings.
+struct CertificatePin {
+  std::string profileFile;  // of the user whose conversation was refused
+  std::string host;
+  std::string fingerprint;
+};
+
+// Window thread: writes the pin into its profile and, when that is the present user's profile, into
+// the settings, which are published again so that the next check or send trusts the certificate.
+// Returns false when the profile could not be written.
+bool AdoptCertificatePin(const CertificatePin& pin);
+
 // "POP3Count": the number of server messages already handled; missing reads as 0.
 std::int32_t ReadPopCounter(const std::string& profileFile);
 bool WritePopCounter(const std::string& profileFile, std::int32_t count);

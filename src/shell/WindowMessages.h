@@ -34,6 +34,7 @@ enum WindowMessage : int {
   UM_RETRYSEND = 8740,
   UM_FOLDERSCHANGED = 8741,
   UM_FOLDERUPDATED = 8742,
+  UM_TRUSTCERTIFICATE = 8743,  // payload: a shell::CertificatePin the user agreed to
 };
 
 // Registry names of the long-lived shared objects.

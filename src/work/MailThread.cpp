@@ -262,7 +262,7 @@ int MailThread::RetrievePop3(const Conversation& conversation, std::int32_t star
   // What a check killed part-way left goes first: at the first check after a restart.
   store::RemoveInterruptedArrivals(indexPath);
   int code = 0;
-  auto client = OpenPop3(conversation.published, m_options.pop3, m_options.clock, code);
+  auto client = OpenPop3(conversation.published, m_options.pop3, m_options.clock, code, m_windows.main);
   m_pop3Failure.clear();
   if (code != 0) {
     m_pop3Failure = Pop3FailureText(*client, code, shell::FieldText(conversation.Settings().popHost));
@@ -517,7 +517,7 @@ int MailThread::Purge() {
   }
   if (count <= 0 || conversation.indexPath.empty()) return 0;
   int code = 0;
-  auto client = OpenPop3(conversation.published, m_options.pop3, m_options.clock, code);
+  auto client = OpenPop3(conversation.published, m_options.pop3, m_options.clock, code, m_windows.main);
   if (code == 0)
     for (std::int32_t i = 1; i <= count; ++i) {
       Status(Format("Purging message #%d of %d ...", i, count));

@@ -1,8 +1,11 @@
 #include "work/Pop3Session.h"
 
-namespace work {
+#include "work/CertificateTrust.h"
 
-std::unique_ptr<net::Pop3Client> OpenPop3(const shell::SettingsSnapshot& account,
+namespace work {
+namespace {
+
+std::unique_ptr<net::Pop3Client> OpenOnce(const shell::SettingsSnapshot& account,
                                           const std::optional<net::Pop3Options>& given, kit::Clock* clock, int& code) {
   const shell::ConnectionSettings& connection = account.settings.connection;
   net::Pop3Options options;
@@ -32,6 +35,18 @@ std::unique_ptr<net::Pop3Client> OpenPop3(const shell::SettingsSnapshot& account
     code = net::Pop3Client::kLoginRefused;
   }
   return client;
+}
+
+}  // namespace
+
+std::unique_ptr<net::Pop3Client> OpenPop3(const shell::SettingsSnapshot& account,
+                                          const std::optional<net::Pop3Options>& given, kit::Clock* clock, int& code,
+                                          const kit::WindowRef& main) {
+  auto client = OpenOnce(account, given, clock, code);
+  if (code == 0) return client;
+  shell::SettingsSnapshot trusting = account;
+  if (!TrustOnRequest(client->SecurityProblem(), trusting, main)) return client;
+  return OpenOnce(trusting, given, clock, code);
 }
 
 net::Security ClientSecurity(std::int16_t stored) {

@@ -20,6 +20,7 @@
 #include "shell/WindowMessages.h"
 #include "store/HeaderFields.h"
 #include "store/MailMessage.h"
+#include "work/CertificateTrust.h"
 #include "work/Pop3Session.h"
 #include "work/StatusPost.h"
 #include "work/StoppableSleep.h"
@@ -126,7 +127,7 @@ bool SendThread::SendViaPop3(const shell::SettingsSnapshot& account, const store
   const std::string host = shell::FieldText(account.settings.popHost);
   Status(Format("Connecting to %s (%s) ...", host.c_str(), "POP Server"));
   int code = 0;
-  auto client = OpenPop3(account, m_options.pop3, m_options.clock, code);
+  auto client = OpenPop3(account, m_options.pop3, m_options.clock, code, m_windows.main);
   if (code == 0 && !client->XtndXmit({}, net::Pop3Client::XmitEnd::Open)) {
     code = net::Pop3Client::kXmitRefused;
   } else if (code == 0) {
@@ -169,6 +170,12 @@ bool SendThread::SendViaSmtp(const shell::SettingsSnapshot& account, store::Mail
   if (connection.smtpPort != 0) options.port = connection.smtpPort;
   net::SmtpClient client(host, helo, options);
   if (client.SecurityProblem()) {
+    // Once the user trusts the certificate the message goes at once; the pin then holds, so a
+    // second refusal is never asked about again.
+    shell::SettingsSnapshot trusting = account;
+    if (TrustOnRequest(client.SecurityProblem(), trusting, m_windows.main)) {
+      return SendViaSmtp(trusting, message);
+    }
     // Not the same as an unreachable server: the user has something to decide or to change.
     Progress(-1);
     Status(client.SecurityProblem().Message());

@@ -22,7 +22,7 @@ class ScriptedDialogs final : public kit::DialogService {
   int MessageBox(const kit::MessageBoxRequest& request) override {
     std::lock_guard lock(m_lock);
     m_boxes.push_back(request);
-    if (m_answers.empty()) return kit::DefaultButton(request.buttons);
+    if (m_answers.empty()) return kit::DefaultAnswer(request);
     int answer = m_answers.front();
     m_answers.pop_front();
     return answer;

@@ -37,7 +37,7 @@ class StatusPrinter final : public kit::Window {
 // A check meets failed writes by design here; the terminal bell would only be noise.
 class QuietDialogs final : public kit::DialogService {
  public:
-  int MessageBox(const kit::MessageBoxRequest& request) override { return kit::DefaultButton(request.buttons); }
+  int MessageBox(const kit::MessageBoxRequest& request) override { return kit::DefaultAnswer(request); }
   void Alarm(kit::AlarmType) override {}
 };
 

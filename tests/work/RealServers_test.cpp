@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -149,97 +150,233 @@ TEST(RealServers, SendThroughSmtpSinkDeliversEachMessageWithItsBccCopy) {
   EXPECT_EQ(has("dora@x.test"), 1);
 }
 
-// The protection, the SMTP log-in and the trusted certificates come from the profile's settings
-// through the published snapshot: a check through STLS and a send through STARTTLS with AUTH reach
-// a real server, a wrong SMTP password shows the server's words, and a certificate no authority
-// signed is refused with its fingerprint until the profile trusts it.
-TEST(RealServers, SecureCheckAndSendFollowTheProfilesConnectionSettings) {
-  TestCertificates certificates;
-  SmtpSink sink;
-  DovecotServer server;
-  if (!certificates.Make()) SKIP_OR_FAIL(certificates.Problem());
-  if (!sink.Start()) SKIP_OR_FAIL(sink.Problem());
-  if (!server.Start({certificates.StrangerCertificate(), certificates.StrangerKey(), sink.Port()})) {
-    SKIP_OR_FAIL(server.Problem());
+// A check and a send through Dovecot (STLS, and submission with STARTTLS and AUTH relaying to
+// smtp-sink), with the connection settings of a profile published as the program publishes them.
+// Dovecot shows either the certificate no authority signed or the one signed by the test's own
+// authority; the clients believe the system's authorities only, so both are strangers unless pinned.
+class SecureAccount {
+ public:
+  bool Start(bool showSigned) {
+    if (!m_certificates.Make()) return Fail(m_certificates.Problem());
+    if (!m_sink.Start()) return Fail(m_sink.Problem());
+    const std::string certificate =
+        showSigned ? m_certificates.ServerCertificate() : m_certificates.StrangerCertificate();
+    const std::string key = showSigned ? m_certificates.ServerKey() : m_certificates.StrangerKey();
+    if (!m_server.Start({certificate, key, m_sink.Port()})) return Fail(m_server.Problem());
+    auto& s = shell::CurrentSettings();
+    s = shell::UserSettings::Defaults();
+    s.readVia = 1;
+    s.deliverVia = 0;
+    s.removeFromServer = 1;
+    shell::SetField(s.popHost, "127.0.0.1");
+    shell::SetField(s.smtpHost, "127.0.0.1");
+    shell::SetField(s.fromAddress, "ann@home.test");
+    shell::SetField(s.popUserName, DovecotServer::kUser);
+    shell::SetField(s.popPassword, DovecotServer::kPassword);
+    s.connection.popSecurity = shell::ConnectionSettings::kStartTls;
+    s.connection.smtpSecurity = shell::ConnectionSettings::kStartTls;
+    s.connection.smtpPort = m_server.SubmissionPort();
+    s.connection.smtpUser = DovecotServer::kUser;
+    s.connection.smtpPassword = DovecotServer::kPassword;
+    shell::automaticWork = true;
+    shell::CurrentOptions().userProfileFile = ProfileFile();
+    shell::SaveSettings(s, ProfileFile());
+    shell::PublishSettings();
+    setenv("HOSTNAME", "client.test", 1);
+
+    net::Pop3Options pop3;
+    pop3.configuredPort = m_server.Port();
+    pop3.fallbackPorts.clear();
+    pop3.timeout = 20s;
+    net::ClientOptions smtp;
+    smtp.timeout = 20s;
+    const std::string indexPath = m_dir / "mail/ostr.ndx";
+    auto filters = [indexPath](const std::string&, const std::string& record, const std::string&) {
+      return work::MailThread::AppendToInbox(indexPath, record);
+    };
+    m_check = std::make_unique<work::MailThread>(indexPath, work::MailThread::Windows{main.Ref(), inbox.Ref(), folders.Ref()},
+                                                 work::MailThread::Options{&m_clock, pop3, filters, false});
+    m_send = std::make_unique<work::SendThread>(m_network, work::SendThread::Windows{main.Ref(), outbox.Ref()},
+                                                work::SendThread::Options{&m_clock, std::nullopt, smtp, false});
+    return true;
   }
-  const std::string fingerprint = certificates.Fingerprint(certificates.StrangerCertificate());
-  server.Fill({SampleMessage(1, 4096)});
+  const std::string& Problem() const { return m_problem; }
 
-  TempDir dir;
-  auto& s = shell::CurrentSettings();
-  s = shell::UserSettings::Defaults();
-  s.readVia = 1;
-  s.deliverVia = 0;
-  s.removeFromServer = 1;
-  shell::SetField(s.popHost, "127.0.0.1");
-  shell::SetField(s.smtpHost, "127.0.0.1");
-  shell::SetField(s.fromAddress, "ann@home.test");
-  shell::SetField(s.popUserName, DovecotServer::kUser);
-  shell::SetField(s.popPassword, DovecotServer::kPassword);
-  s.connection.popSecurity = shell::ConnectionSettings::kStartTls;
-  s.connection.smtpSecurity = shell::ConnectionSettings::kStartTls;
-  s.connection.smtpPort = server.SubmissionPort();
-  s.connection.smtpUser = DovecotServer::kUser;
-  s.connection.smtpPassword = DovecotServer::kPassword;
-  shell::automaticWork = true;
-  shell::CurrentOptions().userProfileFile = dir / "mail.cfg";
-  shell::PublishSettings();
-  setenv("HOSTNAME", "client.test", 1);
+  std::string Stranger() const { return m_certificates.Fingerprint(m_certificates.StrangerCertificate()); }
+  std::string Signed() const { return m_certificates.Fingerprint(m_certificates.ServerCertificate()); }
+  std::string ProfileFile() const { return m_dir / "mail.cfg"; }
+  DovecotServer& Server() { return m_server; }
+  work::SendThread& Sender() { return *m_send; }
 
-  net::Pop3Options pop3;
-  pop3.configuredPort = server.Port();
-  pop3.fallbackPorts.clear();
-  pop3.timeout = 20s;
-  net::ClientOptions smtp;
-  smtp.timeout = 20s;
-  kit::VirtualClock clock(1'700'000'000);
-  RecordingWindow main, inbox, folders, outbox;
-  testing_support::ScriptedDialogs dialogs;
-  const std::string indexPath = dir / "mail/ostr.ndx";
-  auto filters = [&](const std::string&, const std::string& record, const std::string&) {
-    return work::MailThread::AppendToInbox(indexPath, record);
-  };
-  work::MailThread check(indexPath, {main.Ref(), inbox.Ref(), folders.Ref()},
-                         work::MailThread::Options{&clock, pop3, filters, false});
-  bMutexSemaphore network;
-  work::SendThread send(network, {main.Ref(), outbox.Ref()}, work::SendThread::Options{&clock, std::nullopt, smtp, false});
-  const auto sendOne = [&](const std::string& name) {
-    dir.Write(name, "To: bob@x.test\nSubject: " + name + "\n\nbody\n");
-    send.Enqueue(dir / name, true, name, work::SendThread::Release::No);
-    send.Pass();
-  };
-  const auto statusHas = [&](int id, const std::string& part) {
+  void Check() {
+    m_check->SetCountdown(-1);
+    m_check->Polling();
+  }
+  void Send(const std::string& name) {
+    m_dir.Write(name, "To: bob@x.test\nSubject: " + name + "\n\nbody\n");
+    m_send->Enqueue(m_dir / name, true, name, work::SendThread::Release::No);
+    m_send->Pass();
+  }
+  // What smtp-sink took in; waits a little for the relay.
+  std::vector<std::string> Arrived(std::size_t expected) {
+    std::vector<std::string> arrived;
+    for (int i = 0; i < 200 && (arrived = m_sink.Transactions()).size() < expected; ++i)
+      std::this_thread::sleep_for(20ms);
+    return arrived;
+  }
+  // Whether a status text of this kind posted since the last look holds `part`.
+  bool StatusHas(int id, const std::string& part) {
     const auto texts = Texts(main.Take(), id);
     return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
-  };
+  }
 
-  // Not trusted yet: nothing fetched, nothing sent, and the fingerprint is shown.
-  check.SetCountdown(-1);
-  check.Polling();
-  EXPECT_EQ(inbox.Count(), 0u);
-  EXPECT_TRUE(statusHas(shell::UM_MAILSTATUS, fingerprint));
-  sendOne("first.out");
-  EXPECT_TRUE(statusHas(shell::UM_SENDSTATUS, fingerprint));
-  EXPECT_TRUE(sink.Transactions().empty());
+  RecordingWindow main, inbox, folders, outbox;
+  testing_support::ScriptedDialogs dialogs;
 
-  // The user trusts that certificate for the host.
+ private:
+  bool Fail(std::string problem) {
+    m_problem = std::move(problem);
+    return false;
+  }
+  TestCertificates m_certificates;
+  SmtpSink m_sink;
+  DovecotServer m_server;
+  TempDir m_dir;
+  std::string m_problem;
+  kit::VirtualClock m_clock{1'700'000'000};
+  bMutexSemaphore m_network;
+  std::unique_ptr<work::MailThread> m_check;
+  std::unique_ptr<work::SendThread> m_send;
+};
+
+// The pins a conversation posted to the main window.
+std::vector<shell::CertificatePin> PostedPins(const std::vector<kit::PostedMessage>& messages) {
+  std::vector<shell::CertificatePin> pins;
+  for (const auto& m : messages)
+    if (m.id == shell::UM_TRUSTCERTIFICATE)
+      if (auto* pin = m.PayloadAs<shell::CertificatePin>()) pins.push_back(*pin);
+  return pins;
+}
+
+std::map<std::string, std::string> StoredPins(const std::string& profileFile) {
+  shell::UserSettings stored = shell::UserSettings::Defaults();
+  shell::LoadSettings(stored, profileFile);
+  return stored.connection.trustedCertificates;
+}
+
+// The protection, the SMTP log-in and the trusted certificates come from the profile's settings
+// through the published snapshot: a check through STLS and a send through STARTTLS with AUTH reach
+// a real server, a wrong SMTP password shows the server's words, and a certificate the user would
+// not trust when asked is refused with its fingerprint, not asked about again, until the profile
+// trusts it.
+TEST(RealServers, SecureCheckAndSendFollowTheProfilesConnectionSettings) {
+  SecureAccount account;
+  if (!account.Start(false)) SKIP_OR_FAIL(account.Problem());
+  const std::string fingerprint = account.Stranger();
+  account.Server().Fill({SampleMessage(1, 4096)});
+
+  // The user declines: nothing fetched, nothing sent, nothing stored, and the fingerprint is shown.
+  account.dialogs.Answer(kit::MBID_NO);
+  account.Check();
+  EXPECT_EQ(account.inbox.Count(), 0u);
+  const auto boxes = account.dialogs.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].buttons, kit::MessageButtons::YesNo);
+  EXPECT_NE(boxes[0].text.find("127.0.0.1"), std::string::npos);
+  EXPECT_NE(boxes[0].text.find(fingerprint), std::string::npos);
+  const auto posted = account.main.Take();
+  EXPECT_TRUE(PostedPins(posted).empty());
+  const auto texts = Texts(posted, shell::UM_MAILSTATUS);
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+    return t.find("The certificate of 127.0.0.1 is not trusted") != std::string::npos &&
+           t.find(fingerprint) != std::string::npos;
+  }));
+  account.Send("first.out");  // the same certificate again: no second question
+  EXPECT_TRUE(account.StatusHas(shell::UM_SENDSTATUS, fingerprint));
+  EXPECT_EQ(account.dialogs.Boxes().size(), 1u);
+  EXPECT_TRUE(account.Arrived(0).empty());
+  account.Check();
+  EXPECT_EQ(account.dialogs.Boxes().size(), 1u);
+  EXPECT_TRUE(StoredPins(account.ProfileFile()).empty());
+
+  // The user trusts that certificate for the host through the notebook.
+  auto& s = shell::CurrentSettings();
   s.connection.trustedCertificates["127.0.0.1"] = fingerprint;
   shell::PublishSettings();
-  check.SetCountdown(-1);
-  check.Polling();
-  EXPECT_EQ(inbox.Count(), 1u);
-  EXPECT_EQ(server.StoredCount(), 0u);
-  main.Take();
-  send.Pass();  // the message refused before goes now
-  EXPECT_TRUE(statusHas(shell::UM_SENDSTATUS, "Send Successful!"));
-  std::vector<std::string> arrived;
-  for (int i = 0; i < 200 && (arrived = sink.Transactions()).empty(); ++i) std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(arrived.size(), 1u);
+  account.Check();
+  EXPECT_EQ(account.inbox.Count(), 1u);
+  EXPECT_EQ(account.Server().StoredCount(), 0u);
+  account.main.Take();
+  account.Sender().Pass();  // the message refused before goes now
+  EXPECT_TRUE(account.StatusHas(shell::UM_SENDSTATUS, "Send Successful!"));
+  EXPECT_EQ(account.Arrived(1).size(), 1u);
 
   s.connection.smtpPassword = "wrong-Secret9";
   shell::PublishSettings();
-  sendOne("second.out");
-  EXPECT_TRUE(statusHas(shell::UM_SENDSTATUS, "535"));
+  account.Send("second.out");
+  EXPECT_TRUE(account.StatusHas(shell::UM_SENDSTATUS, "535"));
+}
+
+// Trusted from the question, whether a check or a send met the certificate first: the refused
+// conversation goes on at once, the pin reaches the profile through the main window, and later
+// checks and sends use it without asking.
+TEST(RealServers, ACertificateTrustedWhenAskedIsPinnedInTheProfile) {
+  for (const bool checkFirst : {true, false}) {
+    SCOPED_TRACE(checkFirst ? "check first" : "send first");
+    SecureAccount account;
+    if (!account.Start(false)) SKIP_OR_FAIL(account.Problem());
+    const std::string fingerprint = account.Stranger();
+    account.Server().Fill({SampleMessage(1, 4096)});
+
+    account.dialogs.Answer(kit::MBID_YES);
+    if (checkFirst) {
+      account.Check();
+      EXPECT_EQ(account.inbox.Count(), 1u);
+    } else {
+      account.Send("first.out");
+      EXPECT_EQ(account.Arrived(1).size(), 1u);
+    }
+    ASSERT_EQ(account.dialogs.Boxes().size(), 1u);
+    EXPECT_NE(account.dialogs.Boxes()[0].text.find(fingerprint), std::string::npos);
+    const auto pins = PostedPins(account.main.Take());
+    ASSERT_EQ(pins.size(), 1u);
+    EXPECT_EQ(pins[0].host, "127.0.0.1");
+    EXPECT_EQ(pins[0].fingerprint, fingerprint);
+    EXPECT_EQ(pins[0].profileFile, account.ProfileFile());
+
+    // What the main window does with it on the window thread.
+    EXPECT_TRUE(shell::AdoptCertificatePin(pins[0]));
+    EXPECT_EQ(StoredPins(account.ProfileFile()), (std::map<std::string, std::string>{{"127.0.0.1", fingerprint}}));
+    EXPECT_EQ(shell::PublishedSettings().settings.connection.trustedCertificates.at("127.0.0.1"), fingerprint);
+
+    account.Server().Fill({SampleMessage(2, 2048)});
+    account.Check();
+    EXPECT_EQ(account.inbox.Count(), checkFirst ? 2u : 1u);
+    account.Send("second.out");
+    EXPECT_TRUE(account.StatusHas(shell::UM_SENDSTATUS, "Send Successful!"));
+    EXPECT_EQ(account.Arrived(checkFirst ? 1 : 2).size(), checkFirst ? 1u : 2u);
+    EXPECT_EQ(account.dialogs.Boxes().size(), 1u);
+  }
+}
+
+// A pinned host showing another certificate is refused with the warning and never asked about.
+TEST(RealServers, AChangedCertificateOfAPinnedHostIsRefusedWithoutAQuestion) {
+  SecureAccount account;
+  if (!account.Start(false)) SKIP_OR_FAIL(account.Problem());
+  account.Server().Fill({SampleMessage(1, 4096)});
+  shell::CurrentSettings().connection.trustedCertificates["127.0.0.1"] = account.Signed();
+  shell::PublishSettings();
+  account.dialogs.Answer(kit::MBID_YES);
+
+  account.Check();
+  EXPECT_EQ(account.inbox.Count(), 0u);
+  EXPECT_TRUE(account.StatusHas(shell::UM_MAILSTATUS, "Warning: the certificate of 127.0.0.1"));
+  account.Send("first.out");
+  EXPECT_TRUE(account.StatusHas(shell::UM_SENDSTATUS, "Warning: the certificate of 127.0.0.1"));
+  EXPECT_TRUE(account.dialogs.Boxes().empty());
+  EXPECT_TRUE(PostedPins(account.main.Take()).empty());
+  EXPECT_TRUE(account.Arrived(0).empty());
+  EXPECT_EQ(account.Server().StoredCount(), 1u);
 }
 
 }  // namespace

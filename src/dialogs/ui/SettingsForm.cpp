@@ -1,5 +1,7 @@
 #include "dialogs/ui/SettingsForm.h"
 
+#include <vector>
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QComboBox>
@@ -98,13 +100,26 @@ SettingsForm::SettingsForm(QWidget* owner, shell::UserSettings& settings, shell:
     trust->setPlaceholderText("the SHA-256 fingerprint shown when the certificate was refused");
   }
   // The trusted certificates are rebuilt from the two hosts and their fields: trusting goes with
-  // the host it was given for, and a host no longer used takes its trust with it.
-  AddWriter([this, smtpHost, popHost] {
+  // the host it was given for, and a host no longer used takes its trust with it. A field the user
+  // left as shown, for a host left as shown, keeps what the settings hold now: the user may have
+  // trusted a certificate when asked while the notebook was open.
+  struct Shown {
+    QLineEdit* host;
+    QLineEdit* fingerprint;
+    QString hostText, fingerprintText;
+  };
+  AddWriter([this, shown = std::vector<Shown>{{popHost, m_popTrust, popHost->text(), m_popTrust->text()},
+                                              {smtpHost, m_smtpTrust, smtpHost->text(), m_smtpTrust->text()}}] {
     auto& trusted = m_settings.connection.trustedCertificates;
+    const auto before = trusted;
     trusted.clear();
-    for (const auto& [host, fingerprint] : {std::pair{popHost, m_popTrust}, std::pair{smtpHost, m_smtpTrust}}) {
-      const std::string name = host->text().trimmed().toStdString();
-      const std::string print = fingerprint->text().trimmed().toUpper().toStdString();
+    for (const Shown& field : shown) {
+      const std::string name = field.host->text().trimmed().toStdString();
+      std::string print = field.fingerprint->text().trimmed().toUpper().toStdString();
+      if (field.host->text() == field.hostText && field.fingerprint->text() == field.fingerprintText) {
+        const auto kept = before.find(name);
+        if (kept != before.end()) print = kept->second;
+      }
       if (!name.empty() && !print.empty()) trusted[name] = print;
     }
   });

@@ -19,7 +19,7 @@ QtDialogService::QtDialogService() { kit::SetDialogService(this); }
 QtDialogService::~QtDialogService() { kit::SetDialogService(nullptr); }
 
 int QtDialogService::MessageBox(const kit::MessageBoxRequest& request) {
-  if (!qApp) return kit::DefaultButton(request.buttons);
+  if (!qApp) return kit::DefaultAnswer(request);
   if (QThread::currentThread() == qApp->thread()) return ShowOnWindowThread(request);
   int result = kit::MBID_ERROR;
   QMetaObject::invokeMethod(
@@ -46,6 +46,13 @@ int QtDialogService::ShowOnWindowThread(const kit::MessageBoxRequest& request) {
     case kit::MessageButtons::YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
   }
   box.setStandardButtons(buttons);
+  switch (request.defaultButton) {
+    case kit::MBID_OK: box.setDefaultButton(QMessageBox::Ok); break;
+    case kit::MBID_CANCEL: box.setDefaultButton(QMessageBox::Cancel); break;
+    case kit::MBID_YES: box.setDefaultButton(QMessageBox::Yes); break;
+    case kit::MBID_NO: box.setDefaultButton(QMessageBox::No); break;
+    default: break;
+  }
   QAbstractButton* help = nullptr;
   if (request.help == kit::HelpButton::Yes) help = box.addButton(QMessageBox::Help);
   box.setWindowModality(box.parent() ? Qt::WindowModal : Qt::ApplicationModal);

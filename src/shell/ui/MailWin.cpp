@@ -798,6 +798,15 @@ void MailWin::OnPosted(kit::PostedMessage& m) {
     case UM_SETTINGSCLOSED:
       SettingsClosed(m.mp1 != 0);
       return;
+    case UM_TRUSTCERTIFICATE:
+      if (auto* pin = m.PayloadAs<CertificatePin>()) {
+        if (!AdoptCertificatePin(*pin))
+          store::ShowProblem("The trusted certificate could not be saved in %s", pin->profileFile.c_str());
+        // An open notebook given up restores the settings from before it: the pin stays all the same.
+        if (m_notebook && pin->profileFile == CurrentOptions().userProfileFile)
+          m_settingsBeforeNotebook.connection.trustedCertificates[pin->host] = pin->fingerprint;
+      }
+      return;
     case UM_PLAYSOUND:
       if (PlayEventSound(CurrentSettings(), int(m.mp1)) != kSoundPlayed) kit::Dialogs().Alarm(kit::WA_NOTE);
       return;

@@ -200,6 +200,27 @@ TEST_F(SettingsNotebookTest, TheNetworkPageShowsAndWritesTheConnectionProtection
   EXPECT_EQ(s.connection.trustedCertificates, trusted);
 }
 
+// A certificate trusted when asked while the notebook is open is not undone by saving it, unless
+// the user changed that server's field or host.
+TEST_F(SettingsNotebookTest, ACertificateTrustedWhileTheNotebookIsOpenSurvivesItsSaving) {
+  for (const bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "field edited" : "field untouched");
+    RecordingWindow main;
+    auto& s = CurrentSettings();
+    SetField(s.smtpHost, "smtp.example.net");
+    SetField(s.popHost, "pop.example.net");
+    s.connection.trustedCertificates = {{"smtp.example.net", "AA:BB"}};
+    SettingsNotebook nb(s, main.Ref(), SettingsNotebook::Run::Normal, HostEnvironment{});
+    if (edited) Field<QLineEdit>(nb, 0, SettingsForm::kPopTrust)->setText("ee:ff");
+    s.connection.trustedCertificates["pop.example.net"] = "11:22";  // what the main window adopts
+    nb.close();
+    ASSERT_TRUE(main.WaitFor(UM_SETTINGSCLOSED, std::chrono::seconds(0)));
+    const std::map<std::string, std::string> trusted{{"pop.example.net", edited ? "EE:FF" : "11:22"},
+                                                     {"smtp.example.net", "AA:BB"}};
+    EXPECT_EQ(s.connection.trustedCertificates, trusted);
+  }
+}
+
 TEST_F(SettingsNotebookTest, AbortLeavesTheSavedProfileAndTheProgramUsesTheReloadedValues) {
   auto saved = UserSettings::Defaults();
   SetField(saved.popHost, "pop.example.net");

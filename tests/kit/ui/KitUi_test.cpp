@@ -110,6 +110,31 @@ TEST(QtDialogService, ShowsBoxesOnTheWindowThreadForAnyCaller) {
   EXPECT_EQ(answer.load(), kit::MBID_YES);
 }
 
+// A question whose cautious answer is named: Enter gives that answer, and so does a service with
+// nobody to ask.
+TEST(QtDialogService, TheNamedDefaultButtonIsWhatEnterAndNobodyAnswer) {
+  TestApp();
+  kit::MessageBoxRequest r;
+  r.title = "Untrusted Certificate";
+  r.text = "Trust it?";
+  r.buttons = kit::MessageButtons::YesNo;
+  r.defaultButton = kit::MBID_NO;
+  kit::ConsoleDialogService console;
+  EXPECT_EQ(console.MessageBox(r), kit::MBID_NO);
+  r.defaultButton = 0;
+  EXPECT_EQ(console.MessageBox(r), kit::MBID_YES);
+
+  kit::ui::QtDialogService service;
+  r.defaultButton = kit::MBID_NO;
+  QTimer::singleShot(10, [] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (box && box->defaultButton()) box->defaultButton()->click();  // what Enter presses
+    }
+  });
+  EXPECT_EQ(kit::Dialogs().MessageBox(r), kit::MBID_NO);
+}
+
 TEST(Mnemonics, TildeBecomesTheQtMarkAndAmpersandsStayVisible) {
   EXPECT_EQ(kit::ui::MnemonicText("~Reply"), "&Reply");
   EXPECT_EQ(kit::ui::MnemonicText("E~xit..."), "E&xit...");

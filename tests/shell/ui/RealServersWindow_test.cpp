@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -15,10 +16,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "dialogs/ui/SettingsNotebook.h"
+#include "dialogs/ui/SettingsForm.h"
 #include "dialogs/ui/SettingsPage.h"
 #include "kit/AtomicFile.h"
 #include "kit/ui/CellBox.h"
@@ -42,6 +45,7 @@
 #include "support/SkipOrFail.h"
 #include "support/SmtpSink.h"
 #include "support/TempDir.h"
+#include "support/TestCertificates.h"
 
 using namespace shell;
 using namespace std::chrono_literals;
@@ -209,6 +213,108 @@ TEST_F(RealServersWindowTest, ServersSetUpInTheNotebookFetchAndSendMail) {
   EXPECT_TRUE(transaction.substr(body + 2).starts_with("hello bob\n.a point first\n")) << transaction;
   EXPECT_EQ(window.Outbox()->UnsentCount(), 0);
   EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().title;
+}
+
+// The same through a protected connection: POP3 with STLS and SMTP submission with STARTTLS and a
+// log-in, all chosen in the notebook, against a Dovecot whose certificate no authority signed. The
+// first check asks whether to trust it; Yes fetches the mail at once and the main window keeps the
+// certificate in the profile, so that the send through the same host asks nothing.
+TEST_F(RealServersWindowTest, ProtectedServersSetUpInTheNotebookFetchAndSendMail) {
+  testing_support::TestCertificates certificates;
+  if (!certificates.Make()) SKIP_OR_FAIL(certificates.Problem());
+  SmtpSink sink;
+  if (!sink.Start()) SKIP_OR_FAIL(sink.Problem());
+  DovecotServer server;
+  if (!server.Start({certificates.StrangerCertificate(), certificates.StrangerKey(), sink.Port()}))
+    SKIP_OR_FAIL(server.Problem());
+  const std::string fingerprint = certificates.Fingerprint(certificates.StrangerCertificate());
+  const std::vector<std::string> messages{SampleMessage(1, 900), SampleMessage(2, 40 * 1024)};
+  server.Fill(messages);
+
+  UserSettings profile = UserSettings::Defaults();
+  profile.readVia = 0;
+  profile.deliverVia = 1;
+  profile.removeFromServer = 0;
+  profile.autoCheck = 0;
+  SetField(profile.popHost, "pop.old.test");
+  SetField(profile.smtpHost, "smtp.old.test");
+  ASSERT_TRUE(SaveSettings(profile, "mail.cfg"));
+  CurrentOptions().popPort = server.Port();
+
+  ProgramProfile programProfile("OSTRC.INI");
+  ui::MailWin window(programProfile);
+  window.show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+  work::SendThread::Options sending;
+  sending.smtp.timeout = 20s;
+  window.Outbox()->StartSending(window.Inbox()->Retrieval()->NetworkLock(), window.Ref(), sending);
+
+  window.Menu()->Item(CMD_SETTINGS_NETWORK)->trigger();
+  dialogs::ui::SettingsNotebook* nb = window.SettingsWindow();
+  ASSERT_NE(nb, nullptr);
+  using dialogs::ui::SettingsForm;
+  Field<QRadioButton>(*nb, 0, 2083)->click();  // Read Mail via "Pop 3"
+  Field<QRadioButton>(*nb, 0, 2085)->click();  // Deliver via "SMTP"
+  Type(Field<QLineEdit>(*nb, 0, 2084), "127.0.0.1");
+  Type(Field<QLineEdit>(*nb, 0, 2080), DovecotServer::kUser);
+  Type(Field<QLineEdit>(*nb, 0, 2081), DovecotServer::kPassword);
+  Type(Field<QLineEdit>(*nb, 0, 2076), "127.0.0.1");
+  Type(Field<QLineEdit>(*nb, 0, 2073), "ann@home.test");
+  Field<QComboBox>(*nb, 0, SettingsForm::kPopSecurity)->setCurrentIndex(ConnectionSettings::kStartTls);
+  Field<QComboBox>(*nb, 0, SettingsForm::kSmtpSecurity)->setCurrentIndex(ConnectionSettings::kStartTls);
+  Type(Field<QLineEdit>(*nb, 0, SettingsForm::kSmtpPort), std::to_string(server.SubmissionPort()));
+  Type(Field<QLineEdit>(*nb, 0, SettingsForm::kSmtpUser), DovecotServer::kUser);
+  Type(Field<QLineEdit>(*nb, 0, SettingsForm::kSmtpPassword), DovecotServer::kPassword);
+  nb->TurnToPage(1);
+  Field<QCheckBox>(*nb, 1, 3023)->click();  // "Remove messages from server after they are fetched"
+  nb->close();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.SettingsWindow() == nullptr; }));
+  UserSettings stored = UserSettings::Defaults();
+  ASSERT_EQ(LoadSettings(stored, "mail.cfg"), 98);
+  EXPECT_EQ(int(stored.connection.popSecurity), ConnectionSettings::kStartTls);
+  EXPECT_EQ(int(stored.connection.smtpSecurity), ConnectionSettings::kStartTls);
+  EXPECT_EQ(stored.connection.smtpPort, server.SubmissionPort());
+  EXPECT_EQ(stored.connection.smtpUser, DovecotServer::kUser);
+  EXPECT_TRUE(stored.connection.trustedCertificates.empty());
+
+  dialogs.Answer(kit::MBID_YES);
+  window.Menu()->Item(CMD_CHECK_MAIL)->trigger();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.Inbox()->RowCount() == 2; }, 30000)) << server.LogText();
+  std::vector<std::string> expected = messages;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ReceivedTexts(dir / "mail"), expected);
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_NE(dialogs.Boxes()[0].text.find(fingerprint), std::string::npos);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return CurrentSettings().connection.trustedCertificates.count("127.0.0.1"); }));
+  stored = UserSettings::Defaults();
+  ASSERT_EQ(LoadSettings(stored, "mail.cfg"), 98);
+  EXPECT_EQ(stored.connection.trustedCertificates, (std::map<std::string, std::string>{{"127.0.0.1", fingerprint}}));
+
+  const std::string text = "From: ann@home.test\nTo: bob@x.test\nSubject: going out\n\nhello bob\n";
+  std::string name;
+  ASSERT_EQ(store::UniqueMessageName(name, dir / "mail/", "OUT"), 0);
+  ASSERT_EQ(kit::WriteFileAtomically(name, text), 0);
+  auto outbox = store::LoadMailList(OutboxIndexPath(CurrentSettings()));
+  ASSERT_TRUE(outbox);
+  ASSERT_NE(store::AppendMailEntry(*outbox, store::MailMessage::FromText(text), name), nullptr);
+  window.Outbox()->ReloadList();
+  ASSERT_EQ(window.Outbox()->RowCount(), 1);
+  window.Outbox()->Box()->SelectRows({0});
+  static_cast<ui::BaseMainForm*>(window.Outbox())->OnCommand(1002);  // "~Resend"
+  auto sent = [&] {
+    const store::MailEntry* e = window.Outbox()->EntryAt(0);
+    return e && e->status() == 'S';
+  };
+  ASSERT_TRUE(ProcessEventsUntil(sent, 30000)) << server.LogText();
+  std::vector<std::string> arrived;
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !(arrived = sink.Transactions()).empty(); }, 30000));
+  ASSERT_EQ(arrived.size(), 1u);
+  std::string transaction = arrived[0];
+  std::erase(transaction, '\r');
+  EXPECT_NE(transaction.find("X-Rcpt-Args: <bob@x.test>"), std::string::npos) << transaction;
+  EXPECT_NE(transaction.find("\nSubject: going out\n"), std::string::npos) << transaction;
+  EXPECT_NE(transaction.find("hello bob\n"), std::string::npos) << transaction;
+  EXPECT_EQ(dialogs.Boxes().size(), 1u) << dialogs.Boxes().back().text;
 }
 
 }  // namespace
