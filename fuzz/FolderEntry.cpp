@@ -61,8 +61,8 @@ void CheckFile(std::string_view content) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::FuzzInput in(data, size);
   const std::uint8_t added = in.Byte();
-  std::string_view spec = in.Part();
-  store::FolderSortSpec order = store::DecodeFolderSortSpec(spec);
+  std::string_view sortText = in.Part();
+  store::FolderSortSpec order = store::DecodeFolderSortSpec(sortText);
   FUZZ_CHECK(store::DecodeFolderSortSpec(store::EncodeFolderSortSpec(order)) == order, "sort order round trip");
   std::string_view file = in.Rest();
   for (std::string_view line : fuzzing::SplitLines(file)) CheckLine(line, added);
