@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/Pop3Client.h"
+#include "Pop3Retrieval.h"
 #include "SharedDovecot.h"
 #include "support/DovecotServer.h"
 
@@ -68,24 +69,7 @@ void Pop3Retr(benchmark::State& state) {
   if (!Prepare(state, bytes)) return;
   net::Pop3Options options;
   options.configuredPort = Server()->Port();
-  for (auto _ : state) {
-    net::Pop3Client client("127.0.0.1", DovecotServer::kUser, DovecotServer::kPassword,
-                           net::Pop3Client::PortChoice::ConfiguredFirst, options);
-    client.GetResponse(nullptr, 0, net::Pop3Client::ReadMode::Line);
-    if (!client.Login()) {
-      state.SkipWithError("log-in refused");
-      return;
-    }
-    for (int i = 1; i <= count; ++i) {
-      auto text = client.Retr(i);
-      if (!text) {
-        state.SkipWithError("RETR failed");
-        return;
-      }
-      benchmark::DoNotOptimize(text->data());
-    }
-    client.Quit();
-  }
+  RetrieveEveryIteration(state, options, count);
   state.SetItemsProcessed(state.iterations() * count);
   state.SetBytesProcessed(state.iterations() * bytes);
 }

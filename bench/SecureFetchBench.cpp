@@ -11,6 +11,7 @@
 
 #include "kit/Process.h"
 #include "net/Pop3Client.h"
+#include "Pop3Retrieval.h"
 #include "support/DovecotServer.h"
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
@@ -79,25 +80,7 @@ void Fetch(benchmark::State& state, bool secure) {
     options.configuredPort = Shared()->dovecot.SecurePort();
     options.trust.caFile = Shared()->certificates.AuthorityFile();
   }
-  for (auto _ : state) {
-    net::Pop3Client client("127.0.0.1", DovecotServer::kUser, DovecotServer::kPassword,
-                           net::Pop3Client::PortChoice::ConfiguredFirst, options);
-    client.GetResponse(nullptr, 0, net::Pop3Client::ReadMode::Line);
-    if (!client.Login()) {
-      state.SkipWithError("log-in refused");
-      return;
-    }
-    for (int i = 1; i <= count; ++i) {
-      auto text = client.Retr(i);
-      if (!text || !client.TransferComplete()) {
-        const std::string why = "RETR " + std::to_string(i) + " failed: " + client.LastResponse();
-        state.SkipWithError(why.c_str());
-        return;
-      }
-      benchmark::DoNotOptimize(text->data());
-    }
-    client.Quit();
-  }
+  RetrieveEveryIteration(state, options, count);
   state.SetItemsProcessed(state.iterations() * count);
   state.SetBytesProcessed(state.iterations() * bytes);
 }
