@@ -13,6 +13,7 @@
 #include "TestOptions.h"
 #include "net/Crypto.h"
 #include "net/Pop3Client.h"
+#include "net/SaslPrep.h"
 #include "net/Scram.h"
 #include "net/SmtpClient.h"
 #include "net/TcpClient.h"
@@ -417,3 +418,25 @@ TEST(Scram, RefusesAServerFirstMessageThatCannotBeTrusted) {
 }
 
 }  // namespace
+
+// The preparation table of RFC 4013's examples, plus what a refusal leaves.
+TEST(Scram, PreparesUserNamesAndPasswordsBeforeHashing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"I\xC2\xADX", "IX"},          // soft hyphen: mapped to nothing
+      {"user", "user"},              // nothing to do
+      {"USER", "USER"},              // case is kept
+      {"\xC2\xAA", "a"},             // feminine ordinal: compatibility form
+      {"\xE2\x85\xA8", "IX"},        // roman numeral nine
+      {"a\xC2\xA0" "b", "a b"},      // no-break space: an ordinary space
+      {"\x07", "\x07"},              // control character: refused, so used as it is
+      {"\xD8\xA7" "1", "\xD8\xA7" "1"},  // right-to-left then a digit: refused, used as it is
+      {"\xFF\xFE", "\xFF\xFE"},      // not UTF-8: used as it is
+  };
+  for (const auto& [text, prepared] : cases) EXPECT_EQ(net::SaslPrep(text), prepared) << text;
+
+  const char* serverFirst = "r=rOprNGfwEbeRWgbNEkqOxyz,s=W22ZaJ0SNY7soEsUEjb6gQ==,i=4096";
+  net::ScramSha256 typed("\xE2\x85\xA8", "pen\xC2\xAD" "cil", "rOprNGfwEbeRWgbNEkqO");
+  net::ScramSha256 prepared("IX", "pencil", "rOprNGfwEbeRWgbNEkqO");
+  EXPECT_EQ(typed.ClientFirst(), "n,,n=IX,r=rOprNGfwEbeRWgbNEkqO");
+  EXPECT_EQ(typed.ClientFinal(serverFirst), prepared.ClientFinal(serverFirst));
+}
