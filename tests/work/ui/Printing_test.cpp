@@ -15,6 +15,7 @@
 #include "kit/Clock.h"
 #include "kit/ObjectRegistry.h"
 #include "support/CupsServer.h"
+#include "support/ModalScript.h"
 #include "support/QtTestApp.h"
 #include "support/RecordingWindow.h"
 #include "support/ScriptedDialogs.h"
@@ -138,6 +139,15 @@ TEST_F(RealPrinting, SetupListsTheDestinationsAndTakesTheChoice) {
   EXPECT_FALSE(ok->isEnabled());
   list->setCurrentItem(list->topLevelItem(0));
   EXPECT_TRUE(ok->isEnabled());
+  // The job properties of the selected destination open on it and hand back what they chose.
+  QString propertiesTitle;
+  testing_support::WhenModal([&](QWidget* dialog) {
+    propertiesTitle = dialog->windowTitle();
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  form.JobProperties();
+  EXPECT_EQ(propertiesTitle, QString(testing_support::CupsServer::kPrinter) + " - Job Properties");
+  EXPECT_EQ(form.Options().copies, 1);
   form.accept();
   EXPECT_EQ(form.Printer(), testing_support::CupsServer::kPrinter);
   kit::ObjectRegistry::Instance().PutObject(work::ui::kFormattedPrinterObject,
