@@ -116,7 +116,9 @@ bool PrintQueuedJob(const PrintQueueEntry& entry, FormattedPrinter* formatted, c
   int rc = entry.formatted ? PrintFormatted(formatted, message, entry.templateName, settings)
                            : PrintDraft(message, entry.templateName, settings);
   TraceLine("PrintThread: %s printed with %d\n", entry.fileName.c_str(), rc);
-  return true;
+  // A spooler or printer that refused the job is trouble the user hears about; the rest (no
+  // template, no printer) ends the job quietly.
+  return rc != kPrintOutputFailed && rc != kPrintJobFailed;
 }
 
 }  // namespace work

@@ -62,8 +62,9 @@ int PrintDraft(const store::MailMessage& message, const std::string& templateNam
 std::string DraftPortFile(int port);
 
 // One job of the print thread: reads the entry's message file and prints it formatted or draft.
-// False only for a formatted job without a formatted printer (the thread then sounds the alarm);
-// every other failure ends the job quietly, with a trace line.
+// False (the thread then sounds the warning alarm) for a formatted job without a formatted printer,
+// and when the spooler, the port file or the printer refused the job; a missing template or printer
+// ends the job quietly, with a trace line.
 bool PrintQueuedJob(const PrintQueueEntry& entry, FormattedPrinter* formatted, const PrintSettings& settings);
 
 }  // namespace work

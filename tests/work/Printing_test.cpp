@@ -281,7 +281,13 @@ TEST(MessagePrinting, DraftGoesToTheSpoolerAsArguments) {
 
   ::setenv("FAKE_LP_EXIT", "1", 1);
   EXPECT_EQ(work::PrintDraft(message, "draft.tf", settings), work::kPrintOutputFailed);
+  dir.Write("m.rcv", "Subject: s\n\nbody\n");
+  work::PrintQueueEntry entry;
+  entry.fileName = dir / "m.rcv";
+  entry.templateName = "draft.tf";
+  EXPECT_FALSE(work::PrintQueuedJob(entry, nullptr, settings)) << "a refused job sounds the alarm";
   ::unsetenv("FAKE_LP_EXIT");
+  EXPECT_TRUE(work::PrintQueuedJob(entry, nullptr, settings));
 }
 
 }  // namespace
