@@ -1,5 +1,6 @@
 #include "work/PrintTemplate.h"
 
+#include "store/AsciiCase.h"
 #include "store/MailMessage.h"
 #include "store/TextLines.h"
 #include "text/Reflow.h"
@@ -8,14 +9,7 @@ namespace work {
 namespace {
 
 bool StartsWithWord(std::string_view line, std::string_view word) {
-  if (line.size() < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char a = line[i], b = word[i];
-    if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
+  return line.size() >= word.size() && store::EqualsIgnoringCase(line.substr(0, word.size()), word);
 }
 
 void AppendRtfChar(std::string& out, char c) {
