@@ -13,6 +13,7 @@
 #include <QBoxLayout>
 #include <QPushButton>
 
+#include "work/ui/PrintSetupForm.h"
 #include "compose/MessageCommands.h"
 #include "compose/ui/BaseMessageForm.h"
 #include "compose/ui/MessageToolBar.h"
@@ -235,7 +236,6 @@ void MessageWin::PrepareMenu(QMenu*) {
   enable(MC_FORWARD, false);
   enable(MC_ATTACH, writing && editable);
   enable(MC_SAVE_ADDRESS, hasEntry || writing);
-  enable(MC_PRINTER_SETUP, false);
   // "~Edit": the layouts follow the form's buttons.
   QPushButton* split = m_form->Button(MC_SPLIT);
   const bool splitOn = split && split->isEnabled();
@@ -442,6 +442,8 @@ void MessageWin::OnCommand(int command) {
     case MC_PRINT_FORMATTED:
     case MC_PRINT_DRAFT:
       return Print(command == MC_PRINT_FORMATTED);
+    case MC_PRINTER_SETUP:
+      return work::ui::RunPrinterSetup(this);
     case MC_SAVE_ADDRESS:
       return SaveAddress();
     case MC_BROWSER:

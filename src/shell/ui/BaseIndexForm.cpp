@@ -13,6 +13,7 @@
 #include "dialogs/ui/PickFolderForm.h"
 #include "dialogs/ui/SortOrderForm.h"
 #include "kit/DialogService.h"
+#include "kit/ObjectRegistry.h"
 #include "kit/ui/CellBox.h"
 #include "kit/ui/Mnemonics.h"
 #include "shell/Commands.h"
@@ -24,6 +25,10 @@
 #include "compose/ui/MessageWin.h"
 #include "store/FolderList.h"
 #include "store/MailEntry.h"
+#include "work/MessagePrinting.h"
+#include "work/PrintThread.h"
+#include "work/ui/DocumentPrinter.h"
+#include "work/ui/PrintSetupForm.h"
 
 namespace shell::ui {
 
@@ -369,6 +374,29 @@ void BaseIndexForm::SaveAsText() {
     kit::ShowMessage("Save as text", "The file " + file + " could not be written completely.");
 }
 
+void BaseIndexForm::Print(bool formatted) {
+  std::vector<int> rows = m_box->SelectedRows();
+  auto* printer = kit::ObjectRegistry::Instance().GetObject<work::PrintThread>(work::kPrintThreadObject);
+  if (rows.empty() || !printer) return kit::Dialogs().Alarm(kit::WA_WARNING);
+  auto* document = kit::ObjectRegistry::Instance().GetObject<work::FormattedPrinter>(work::ui::kFormattedPrinterObject);
+  if (formatted && !(document && document->HasPrinter())) {
+    kit::ShowMessage("Mail Item Print", "Sorry, a valid printer was not found - cannot print in formatted mode.");
+    return;
+  }
+  if (CurrentSettings().confirmPrintIndex &&
+      kit::ShowMessage("Mail Item Print", "Print the marked mail items?", kit::MessageButtons::OkCancel,
+                       kit::MessageIcon::Question) != kit::MBID_OK)
+    return;
+  std::vector<const store::MailEntry*> entries;
+  for (int row : rows)
+    if (const store::MailEntry* e = EntryAt(row)) entries.push_back(e);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    printer->Enqueue(store::MessagePath(m_path, *entries[i]), entries[i]->fileName(),
+                     formatted ? work::kFormattedTemplate : work::kDraftTemplate, formatted,
+                     i + 1 == entries.size() ? work::PrintThread::Release::Yes : work::PrintThread::Release::No,
+                     false);
+}
+
 void BaseIndexForm::Rebuild() {
   if (!m_list) return;
   if (kit::ShowMessage("Rebuild Index", "Are you sure you want to rebuild the message index for the displayed notebook page?",
@@ -484,8 +512,10 @@ bool BaseIndexForm::OnCommand(int command) {
       return true;
     case 1001:
     case 1009:
-      // Printing arrives with the print thread.
-      kit::Dialogs().Alarm(kit::WA_WARNING);
+      Print(command == 1001);
+      return true;
+    case CMD_PRINTER_SETUP:
+      work::ui::RunPrinterSetup(this);
       return true;
     default:
       return BaseMainForm::OnCommand(command);

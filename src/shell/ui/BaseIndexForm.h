@@ -88,6 +88,8 @@ class BaseIndexForm : public BaseMainForm, public compose::ui::MessageIndex {
   // Returns the number of messages filed.
   int MoveCopy(bool move, int menuFolder);
   void SaveAsText();
+  // Hands the selected rows' messages to the print thread, formatted or draft.
+  void Print(bool formatted);
   void Rebuild();
   void Sort();
   void TextSearch();

@@ -56,7 +56,12 @@
 #include "store/MailEntry.h"
 #include "store/Problem.h"
 #include "store/StoreLayout.h"
+#include "controls/ui/CalcWin.h"
+#include "controls/ui/CalendarWin.h"
+#include "work/MessagePrinting.h"
 #include "work/PrintThread.h"
+#include "work/ui/DocumentPrinter.h"
+#include "work/ui/PrintSetupForm.h"
 #include "work/WorkerThread.h"
 #include "dialogs/ColorTable.h"
 #include "dialogs/ui/ColorForm.h"
@@ -225,6 +230,9 @@ void MailWin::StopThreads() {
   m_worker.reset();
   kit::ObjectRegistry::Instance().PutObject(work::kPrintThreadObject, static_cast<work::PrintThread*>(nullptr));
   m_printThread.reset();
+  kit::ObjectRegistry::Instance().PutObject(work::ui::kFormattedPrinterObject,
+                                            static_cast<work::FormattedPrinter*>(nullptr));
+  m_documentPrinter.reset();
   m_outbox->StopSending();
   m_inbox->StopRetrieval();
 }
@@ -513,6 +521,15 @@ void MailWin::OnCommand(int command) {
       form.exec();
       return;
     }
+    case CMD_PRINTER_SETUP:
+      work::ui::RunPrinterSetup(this);
+      return;
+    case CMD_CALENDAR:
+      ToggleCalendar();
+      return;
+    case CMD_CALCULATOR:
+      OpenCalculator();
+      return;
     case CMD_PRODUCT_INFO: {
       dialogs::ui::AboutForm about(this, dialogs::ui::AboutForm::Opened::FromMenu);
       about.exec();
@@ -784,6 +801,12 @@ void MailWin::OnPosted(kit::PostedMessage& m) {
     case UM_INITIALRUN:
       InitialRun();
       return;
+    case UM_TOOLCLOSED:
+      // The calculator asks to go from inside its own close event; it is deleted here, later.
+      if (m.mp1 == 1 && m_calculator) m_calculator.reset();
+      raise();
+      activateWindow();
+      return;
     case UM_COUNTMISMATCH:
       CounterMismatch(int(m.mp1), int(m.mp2));
       return;
@@ -828,8 +851,33 @@ void MailWin::InitialRun() {
     if (settings.autoCheck && automaticWork) RequestMailCheck();
   }
   QueueUnsentAtStart();
-  m_printThread = std::make_unique<work::PrintThread>(Ref(), work::PrintThread::Options{});
+  // Without the document printer (option V) formatted jobs only sound the alarm; drafts still print.
+  if (!CurrentOptions().noRtfViewer) m_documentPrinter = std::make_unique<work::ui::DocumentPrinter>();
+  kit::ObjectRegistry::Instance().PutObject(work::ui::kFormattedPrinterObject,
+                                            static_cast<work::FormattedPrinter*>(m_documentPrinter.get()));
+  work::PrintThread::Options printing;
+  printing.printer = [formatted = m_documentPrinter.get()](const work::PrintQueueEntry& entry) {
+    return work::PrintQueuedJob(entry, formatted, work::CurrentPrintSettings());
+  };
+  m_printThread = std::make_unique<work::PrintThread>(Ref(), std::move(printing));
   kit::ObjectRegistry::Instance().PutObject(work::kPrintThreadObject, m_printThread.get());
+}
+
+void MailWin::ToggleCalendar() {
+  if (!m_calendar) {
+    // Construction restores the state the calendar was left in; the first command then toggles it.
+    m_calendar = std::make_unique<controls::ui::CalendarWin>(m_profile.Profile(), this);
+    if (m_calendar->isVisible()) return;
+  }
+  m_calendar->Toggle();
+}
+
+void MailWin::OpenCalculator() {
+  if (!m_calculator)
+    m_calculator = std::make_unique<controls::ui::CalcWin>(m_profile.Profile(), [this] { Post(UM_TOOLCLOSED, 1); });
+  m_calculator->show();
+  m_calculator->raise();
+  m_calculator->activateWindow();
 }
 
 void MailWin::QueueUnsentAtStart() {

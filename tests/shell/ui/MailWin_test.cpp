@@ -23,6 +23,12 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "shell/ui/StatusBar.h"
+#include "controls/ui/CalcWin.h"
+#include "controls/ui/CalendarWin.h"
+#include "shell/Commands.h"
+#include "shell/ui/IndexForm.h"
+#include "work/PrintThread.h"
+#include "work/ui/DocumentPrinter.h"
 
 using namespace shell;
 using testing_support::ProcessEventsUntil;
@@ -189,6 +195,62 @@ TEST_F(MailWinTest, UtilitiesOpenTheMaintenanceDialogsOnTheProgramsCollections) 
   EXPECT_EQ(offered, QStringList{"Receipts"});
   ASSERT_TRUE(window.FolderIndex()->Folders());
   EXPECT_EQ(window.FolderIndex()->Folders()->entries.Count(), 1u);
+}
+
+TEST_F(MailWinTest, CalendarCalculatorAndPrintingCommands) {
+  WriteProfile();
+  std::string index;
+  for (int i = 1; i <= 2; ++i) {
+    std::string name = "30E7000" + std::to_string(i) + ".RCV";
+    std::string text = "From: ann@example.org\nSubject: message " + std::to_string(i) + "\n\nHello\n";
+    dir.Write("mail/" + name, text);
+    std::string line, path = "mail/" + name;
+    store::BuildIndexLine(text, line, path);
+    index += line + "\r\n";
+  }
+  dir.Write("mail/ostr.ndx", index);
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  window.show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+
+  // With the calendar never shown, the first command shows it and the next hides it.
+  window.OnCommand(CMD_CALENDAR);
+  ASSERT_TRUE(window.Calendar());
+  EXPECT_TRUE(window.Calendar()->isVisible());
+  window.OnCommand(CMD_CALENDAR);
+  EXPECT_FALSE(window.Calendar()->isVisible());
+
+  window.OnCommand(CMD_CALCULATOR);
+  controls::ui::CalcWin* calculator = window.Calculator();
+  ASSERT_TRUE(calculator);
+  window.OnCommand(CMD_CALCULATOR);
+  EXPECT_EQ(window.Calculator(), calculator) << "one calculator, brought to the front";
+  calculator->close();
+  EXPECT_TRUE(ProcessEventsUntil([&] { return window.Calculator() == nullptr; })) << "closing it lets the window forget it";
+
+  // Printing the selected rows asks first, then queues every one of them.
+  ASSERT_TRUE(window.Printing());
+  window.Inbox()->Box()->SelectAllRows();
+  dialogs.Answer(kit::MBID_CANCEL);
+  window.OnCommand(CMD_PRINT_DRAFT);
+  EXPECT_EQ(window.Printing()->Queued(), 0u);
+  dialogs.Answer(kit::MBID_OK);
+  window.OnCommand(CMD_PRINT_DRAFT);
+  EXPECT_EQ(window.Printing()->Queued(), 2u);
+  auto boxes = dialogs.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].title, "Mail Item Print");
+  EXPECT_EQ(boxes[0].text, "Print the marked mail items?");
+
+  auto* formatted = work::ui::RegisteredDocumentPrinter();
+  ASSERT_TRUE(formatted);
+  if (!formatted->HasPrinter()) {
+    window.OnCommand(CMD_PRINT_FORMATTED);
+    ASSERT_EQ(dialogs.Boxes().size(), 3u);
+    EXPECT_EQ(dialogs.Boxes()[2].text, "Sorry, a valid printer was not found - cannot print in formatted mode.");
+    EXPECT_EQ(window.Printing()->Queued(), 2u);
+  }
 }
 
 // Not a check: leaves a picture of the main window for anyone without a display
