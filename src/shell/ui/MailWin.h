@@ -123,6 +123,8 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void SetRetrievalNextIndex(int count);
   void Purge();
   void QueueUnsentAtStart();
+  // Offers the drafts that a session ended by a crash left behind, each in a new message window.
+  void RecoverDrafts();
   void StopThreads();
   // Points the inbox, outbox and folder views at the current profile's files and reloads them.
   void ReloadViewsForProfile();
