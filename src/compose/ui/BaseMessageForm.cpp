@@ -155,7 +155,9 @@ void BaseMessageForm::LoadEntry(const std::optional<store::MailEntry>& entry, co
     m_replyPane->SetText({});
     return;
   }
-  m_readMessage = std::make_unique<store::MailMessage>(store::MailMessage::FromFile(messagePath));
+  // Sent again, a stored message goes with the user's send flags.
+  m_readMessage = std::make_unique<store::MailMessage>(
+      store::MailMessage::FromFile(messagePath, SenderOf(shell::CurrentSettings())));
   PaneContent content = MessagePaneContent(*m_readMessage);
   m_bodyLine = content.bodyLine;
   QString caption = kit::ui::DisplayText(EntryBanner(*entry));
@@ -326,8 +328,9 @@ bool BaseMessageForm::Modified() const { return m_edited || m_replyPane->Modifie
 
 void BaseMessageForm::StartAutoSave() {
   const shell::UserSettings& s = shell::CurrentSettings();
-  if (s.useExternalEditor || s.autosaveSeconds <= 0 || !m_written) return;
-  m_autoSave->start(int(std::min<std::int32_t>(s.autosaveSeconds, 24 * 3600)) * 1000);
+  const std::int32_t seconds = s.autosaveSeconds;  // a packed field: read by value
+  if (s.useExternalEditor || seconds <= 0 || !m_written) return;
+  m_autoSave->start(int(seconds < 24 * 3600 ? seconds : 24 * 3600) * 1000);
 }
 
 void BaseMessageForm::StopAutoSave() { m_autoSave->stop(); }

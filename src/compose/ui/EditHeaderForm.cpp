@@ -27,7 +27,6 @@
 #include "kit/ui/Mnemonics.h"
 #include "shell/Session.h"
 #include "shell/WindowMessages.h"
-#include "store/AsciiCase.h"
 #include "store/HeaderFields.h"
 #include "store/StoreLayout.h"
 
@@ -115,18 +114,14 @@ EditHeaderForm::~EditHeaderForm() = default;
 void EditHeaderForm::FillTemplates() {
   TemplateStore* templates = RegisteredTemplates();
   if (!templates) return;
-  for (const MessageTemplate& section : templates->Sections())
+  const std::vector<MessageTemplate> sections = templates->Sections();
+  for (const MessageTemplate& section : sections)
     m_template->addItem(kit::ui::DisplayText(section.name), QByteArray::fromStdString(section.name));
-  if (m_template->count() == 0) return;
+  if (sections.empty()) return;
   m_template->setCurrentIndex(0);
   if (m_mode != HeaderMode::Forward) return;
-  for (int i = 0; i < m_template->count(); ++i) {
-    std::string name = m_template->itemData(i).toByteArray().toStdString();
-    if (name.size() >= 7 && store::EqualsIgnoringCase(std::string_view(name).substr(0, 7), "forward")) {
-      m_template->setCurrentIndex(i);
-      return;
-    }
-  }
+  if (std::optional<std::size_t> forward = DefaultForwardSection(sections))
+    return m_template->setCurrentIndex(int(*forward));
   kit::ShowMessage("WARNING: Default FORWARD section not found.", kNoForwardTemplate, kit::MessageButtons::Ok,
                    kit::MessageIcon::Warning, kit::HelpButton::Yes);
 }
