@@ -361,7 +361,9 @@ TEST_F(MessageWindowsTest, MenuStateWhileReading) {
   });
   w->Form()->Button(304)->click();
   EXPECT_EQ(header, "Message Header");
-  EXPECT_FALSE(w->Form()->Button(1030)->isEnabled());  // replies come with writing
+  EXPECT_TRUE(w->Form()->Button(1030)->isEnabled());
+  EXPECT_TRUE(w->MenuItem(compose::MC_REPLY)->isEnabled());
+  EXPECT_TRUE(w->MenuItem(compose::MC_FORWARD)->isEnabled());
   // "+" in the read-only pane steps; here there is no next entry.
   QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, "+");
   QApplication::sendEvent(w->Form()->MessagePane(), &plus);
