@@ -126,6 +126,17 @@ void EditHeaderForm::FillTemplates() {
                    kit::MessageIcon::Warning, kit::HelpButton::Yes);
 }
 
+void EditHeaderForm::Preset(const HeaderValues& values) {
+  auto set = [](QLineEdit* field, const std::string& text) {
+    if (!text.empty()) field->setText(kit::ui::DisplayText(text).left(field->maxLength()));
+  };
+  set(m_to, values.to);
+  set(m_cc, values.cc);
+  set(m_bcc, values.bcc);
+  set(m_subject, values.subject);
+  if (!values.inReplyTo.empty()) m_initial.inReplyTo = values.inReplyTo;
+}
+
 QLineEdit* EditHeaderForm::FieldOf(int id) const {
   for (QLineEdit* field : {m_to, m_cc, m_bcc, m_subject})
     if (field->objectName() == QString::number(id)) return field;

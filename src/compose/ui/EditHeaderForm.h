@@ -30,6 +30,8 @@ class EditHeaderForm final : public kit::ui::BaseForm {
   bool Quote() const { return Values().quote; }
   HeaderMode Mode() const { return m_mode; }
 
+  // Fields given from outside (a mailto address); empty ones leave the dialog's own value.
+  void Preset(const HeaderValues& values);
   QLineEdit* FieldOf(int id) const;
   QComboBox* TemplateBox() const { return m_template; }
   QCheckBox* CheckOf(int id) const;

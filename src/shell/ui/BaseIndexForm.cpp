@@ -1,7 +1,6 @@
 #include "shell/ui/BaseIndexForm.h"
 
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QPainter>
 #include <algorithm>
 #include <filesystem>
@@ -306,10 +305,7 @@ QWidget* BaseIndexForm::OpenNewMessageWindow() {
 
 QWidget* BaseIndexForm::NewMessage(const std::optional<compose::HeaderValues>& fields, const std::string& body) {
   compose::ui::EditHeaderForm dialog(this, nullptr, compose::HeaderMode::NewOrReply);
-  if (fields) {
-    for (auto [id, text] : {std::pair{307, &fields->to}, {308, &fields->cc}, {309, &fields->bcc}, {310, &fields->subject}})
-      if (!text->empty()) dialog.FieldOf(id)->setText(kit::ui::DisplayText(*text));
-  }
+  if (fields) dialog.Preset(*fields);
   if (dialog.exec() != QDialog::Accepted) return nullptr;
   auto* window = static_cast<compose::ui::MessageWin*>(OpenNewMessageWindow());
   window->StartNewMessage(&dialog, body);
