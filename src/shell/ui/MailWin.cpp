@@ -32,6 +32,7 @@
 #include "dialogs/ui/PasswordForm.h"
 #include "dialogs/ui/PopCountForm.h"
 #include "dialogs/ui/SettingsNotebook.h"
+#include "compose/TemplateStore.h"
 #include "compose/ui/BaseMessageForm.h"
 #include "compose/ui/MessageWin.h"
 #include "kit/AtomicFile.h"
@@ -205,6 +206,9 @@ MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
   }
   CopyInitialFiles();
   about.reset();
+  // Replies, forwards and new messages take their text from here.
+  m_templates = std::make_unique<compose::TemplateStore>(std::string(store::kTemplateFile));
+  registry.PutObject(kTemplatesObject, m_templates.get());
   m_worker = std::make_unique<work::WorkerThread>(m_outbox->Ref(), work::WorkerThread::Options{});
 
   if (!m_firstRun) {
@@ -220,6 +224,7 @@ MailWin::~MailWin() {
   for (auto& hint : m_hints) delete hint.data();
   auto& registry = kit::ObjectRegistry::Instance();
   registry.RemoveObject(kAppFrameObject, static_cast<QWidget*>(this));
+  registry.RemoveObject(kTemplatesObject, m_templates.get());
   registry.RemoveObject(kFilterManagerObject, m_filters.get());
   registry.RemoveObject(kGroupManagerObject, m_groups.get());
   registry.RemoveObject(kAddressBookObject, m_addressBook.get());

@@ -35,6 +35,9 @@ class FilterManager;
 namespace addressing::ui {
 struct FilterFormContext;
 }
+namespace compose {
+class TemplateStore;
+}
 namespace work {
 class WorkerThread;
 class PrintThread;
@@ -164,6 +167,7 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   std::unique_ptr<addressing::AddressBook> m_addressBook;
   std::unique_ptr<addressing::AddressGroupManager> m_groups;
   std::unique_ptr<addressing::FilterManager> m_filters;
+  std::unique_ptr<compose::TemplateStore> m_templates;
   std::unique_ptr<work::WorkerThread> m_worker;
   std::unique_ptr<work::PrintThread> m_printThread;
   UserSettings m_settingsBeforeNotebook;  // what an aborted notebook goes back to when no file holds it
