@@ -149,6 +149,8 @@ class BaseMessageForm : public kit::ui::BaseForm {
   bool StoreAndQueue();
   // The form was edited beyond its panes (header dialog, external editor, recovery).
   void MarkEdited() { m_edited = true; }
+  // The entry shown is gone from its view: the window closes after the send.
+  void ForgetEntry() { m_entry.reset(); }
   bool Edited() const { return m_edited; }
 
  private:

@@ -52,7 +52,19 @@ void OutMessageForm::ReplyButton() {
 int OutMessageForm::SendWritten() {
   if (!PrepareWritten("Send2 ...\n")) return -1;
   if (Entry() && Entry()->isReceived() && Index()) Index()->MarkReplied(Entry()->fileName());
-  if (Edited() || WrittenMessage() != ReadMessage() || !Entry()) return StoreAndQueue() ? 0 : -1;
+  if (Edited() || WrittenMessage() != ReadMessage() || !Entry()) {
+    if (!StoreAndQueue()) return -1;
+    // A revised outbox message replaces the version it came from, once the new one is stored:
+    // left unsent beside it, the old text would go out as well with the next queueing of unsent
+    // mail. A version already sent stays as the record of what went.
+    if (WrittenMessage() == ReadMessage() && Index() && Index()->IsOutbox() && Entry() && !Entry()->isReceived() &&
+        Entry()->status() != 'S') {
+      const std::string superseded = Entry()->fileName();
+      ForgetEntry();
+      Index()->DeleteEntry(superseded);
+    }
+    return 0;
+  }
   // An unedited outbox message goes out again from its own file.
   if (WrittenMessage()->sendNow && Index()) Index()->QueueOutgoing(Entry()->fileName(), WrittenMessage()->keepCopy);
   return 0;

@@ -48,6 +48,8 @@ class MessageIndex {
   virtual bool QueueOutgoing(const std::string& fileName, bool keep) = 0;
   // Marks the named entry of this view answered ("R"), saves the list and redraws its row.
   virtual void MarkReplied(const std::string& fileName) = 0;
+  // This view is the outbox itself (not a folder).
+  virtual bool IsOutbox() const = 0;
 };
 
 }  // namespace compose::ui

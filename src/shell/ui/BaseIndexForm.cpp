@@ -288,6 +288,8 @@ bool BaseIndexForm::QueueOutgoing(const std::string& fileName, bool keep) {
   return e && m_outbox && m_outbox->QueueFile(store::MessagePath(m_path, *e), e->fileName(), keep);
 }
 
+bool BaseIndexForm::IsOutbox() const { return m_outbox && static_cast<const BaseIndexForm*>(m_outbox) == this; }
+
 void BaseIndexForm::MarkReplied(const std::string& fileName) {
   store::MailEntry* e = m_list ? store::FindMailEntry(*m_list, fileName) : nullptr;
   if (!e || !store::MarkReplied(*e)) return;

@@ -64,6 +64,7 @@ class BaseIndexForm : public BaseMainForm, public compose::ui::MessageIndex {
   std::optional<std::string> AddOutgoing(const store::MailMessage& message, std::string& problem) override;
   bool QueueOutgoing(const std::string& fileName, bool keep) override;
   void MarkReplied(const std::string& fileName) override;
+  bool IsOutbox() const override;
 
   // "~New message...": the header dialog for a new message, then a window that writes it. The
   // fields given start the dialog (a mailto address); `body` goes before the template's text.

@@ -125,10 +125,10 @@ class CompositionTest : public ::testing::Test {
   MessageWin* Open(ui::BaseIndexForm& view, const std::string& name) {
     view.ReloadList();
     view.Box()->SelectOnly(view.RowOf(store::FindMailEntry(*view.List(), name)));
-    std::size_t before = view.OpenWindows().size();
     view.OnCommand(1000);
-    if (view.OpenWindows().size() != before + 1) return nullptr;
-    return dynamic_cast<MessageWin*>(view.OpenWindows().back());
+    for (QWidget* w : view.OpenWindows())
+      if (auto* message = dynamic_cast<MessageWin*>(w); message && message->EntryFileName() == name) return message;
+    return nullptr;
   }
   MessageWin* OpenReceived(const std::string& text) {
     WriteList("ostr.ndx", {{"30E70001.RCV", text}});
@@ -479,24 +479,41 @@ TEST_F(CompositionTest, AnUneditedOutboxMessageIsSentAgainFromItsOwnFile) {
   // The queued message is that file: queueing it again is refused as a duplicate.
   EXPECT_EQ(outbox->Sender()->Enqueue(dir / "mail/30E70009.OUT", true, "30E70009.OUT", work::SendThread::Release::No), 1);
 
-  // Revised through the header dialog it becomes a new outbox message.
-  OnHeaderDialog([](EditHeaderForm& d) {
-    d.FieldOf(310)->setText("out, revised");
-    d.accept();
-  });
-  CurrentSettings().stayAfterReply = 1;
-  MessageWin* again = w;
-  if (!again->isVisible()) again = Open(*outbox, "30E70009.OUT");
-  ASSERT_NE(again, nullptr);
-  dialogs.Answer(kit::MBID_YES);
-  again->OnCommand(compose::MC_REPLY);
-  ASSERT_TRUE(again->Form()->Writing());
-  again->OnCommand(compose::MC_REPLY);
+  // Revised through the header dialog it becomes a new outbox message, which replaces the unsent
+  // version it came from (else that would go out too with the next queueing of unsent mail).
+  WriteList("ostr.out", {{"30E70009.OUT", "From: me@example.org\nTo: x@y\nSubject: out\n\nbody\n"},
+                         {"30E70008.OUT", "From: me@example.org\nTo: x@y\nSubject: old\n\nbody\n"}});
+  outbox->ReloadList();
+  store::MarkSent(*store::FindMailEntry(*outbox->List(), "30E70008.OUT"));
+  store::SaveMailList(*outbox->List());
+  for (const char* name : {"30E70009.OUT", "30E70008.OUT"}) {
+    QPointer<MessageWin> revising = Open(*outbox, name);
+    ASSERT_TRUE(revising);
+    OnHeaderDialog([](EditHeaderForm& d) {
+      d.FieldOf(310)->setText("revised");
+      d.accept();
+    });
+    dialogs.Answer(kit::MBID_YES);
+    revising->OnCommand(compose::MC_REPLY);
+    ASSERT_TRUE(revising->Form()->Writing());
+    revising->OnCommand(compose::MC_REPLY);
+    // The replaced message's window has nothing left to show; the other goes back to reading.
+    if (std::string(name) == "30E70009.OUT")
+      EXPECT_TRUE(ProcessEventsUntil([&] { return !revising || !revising->isVisible(); }));
+    else
+      EXPECT_FALSE(revising->Form()->Writing());
+  }
   std::vector<std::string> files = OutboxFiles();
-  ASSERT_EQ(files.size(), 2u);
-  std::string revised = files[0] == "30E70009.OUT" ? files[1] : files[0];
-  store::MailMessage stored = store::MailMessage::FromFile(dir / ("mail/" + revised));
-  EXPECT_EQ(Field(stored, "Subject"), "out, revised");
+  // The unsent one is replaced; the one sent before stays as the record of what went.
+  EXPECT_EQ(std::count(files.begin(), files.end(), "30E70009.OUT"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "mail/30E70009.OUT"));
+  EXPECT_EQ(std::count(files.begin(), files.end(), "30E70008.OUT"), 1);
+  ASSERT_EQ(files.size(), 3u);
+  for (const std::string& f : files)
+    if (f != "30E70008.OUT") {
+      store::MailMessage stored = store::MailMessage::FromFile(dir / ("mail/" + f));
+      EXPECT_EQ(Field(stored, "Subject"), "revised");
+    }
 }
 
 TEST_F(CompositionTest, TheExternalEditorsTextComesBackWhenItEnds) {
