@@ -9,6 +9,7 @@
 
 #include "dialogs/ui/SettingsNotebook.h"
 #include "kit/ObjectRegistry.h"
+#include "shell/Commands.h"
 #include "shell/ProgramProfile.h"
 #include "shell/SettingsStore.h"
 #include "shell/Session.h"
@@ -308,6 +309,16 @@ TEST_F(MailWinTest, AMailtoAddressOpensANewMessageWithItsFields) {
   auto* message = static_cast<compose::ui::MessageWin*>(window.Inbox()->OpenWindows().front());
   EXPECT_EQ(message->Form()->ReplyPane()->Text().substr(0, 10), "Dear Ann,\n");
   EXPECT_EQ(message->Form()->WrittenMessage()->header.find("\nBcc:"), std::string::npos);
+
+  // "~New message..." opens the same dialog, empty.
+  std::string emptyTo = "-";
+  testing_support::WhenModalTitled("Message Header", [&](QDialog* d) {
+    emptyTo = d->findChild<QLineEdit*>("307")->text().toStdString();
+    d->reject();
+  });
+  window.OnCommand(CMD_NEW_MESSAGE);
+  EXPECT_EQ(emptyTo, "");
+  EXPECT_EQ(window.Inbox()->OpenWindows().size(), 1u);
 
   // Anything else is refused with a message and opens nothing.
   ui::OpenMailtoRequest(window, "http://example.org/");
