@@ -33,6 +33,7 @@
 #include "store/IndexLine.h"
 #include "store/MailEntry.h"
 #include "store/MessageCounter.h"
+#include "support/IndexedMessages.h"
 #include "support/ModalScript.h"
 #include "support/QtTestApp.h"
 #include "support/RecordingWindow.h"
@@ -51,10 +52,7 @@ using testing_support::WorkingDirectory;
 
 namespace {
 
-struct Message {
-  std::string name;
-  std::string text;
-};
+using Message = testing_support::IndexedMessage;
 
 constexpr const char* kTemplates =
     "`Reply`\n$if NOT NEW\n@HEADERINFO:From@ wrote:\n$end\n$BODY\nRegards\n"
@@ -112,15 +110,7 @@ class CompositionTest : public ::testing::Test {
     registry.PutObject(kGroupManagerObject, static_cast<addressing::AddressGroupManager*>(nullptr));
   }
   void WriteList(const std::string& index, const std::vector<Message>& messages) {
-    std::string content;
-    for (const auto& m : messages) {
-      dir.Write("mail/" + m.name, m.text);
-      std::string line, path = dir / ("mail/" + m.name);
-      store::BuildIndexLine(m.text, line, path);
-      content += line + "\r\n";
-    }
-    dir.Write("mail/" + index, content);
-    store::WriteMessageCtr(dir / ("mail/" + index), long(messages.size()));
+    testing_support::WriteIndexedMessages(dir, "mail/" + index, messages);
   }
   MessageWin* Open(ui::BaseIndexForm& view, const std::string& name) {
     view.ReloadList();
@@ -141,13 +131,6 @@ class CompositionTest : public ::testing::Test {
     for (const auto& e : outbox->List()->entries) names.push_back(e.fileName());
     return names;
   }
-  static void Select(editor::ui::MleWindow* pane, int from, int length) {
-    QTextCursor c = pane->textCursor();
-    c.setPosition(from);
-    c.setPosition(from + length, QTextCursor::KeepAnchor);
-    pane->setTextCursor(c);
-  }
-
   TempDir dir;
   WorkingDirectory cwd{dir.Path()};
   ScriptedDialogs dialogs;
@@ -270,7 +253,10 @@ TEST_F(CompositionTest, ASelectionLongerThanFortyCharactersIsQuotedInsteadOfTheB
     std::string quoted;
   } cases[] = {{41, ">" + body.substr(0, 41) + "\n"}, {40, ">first line of the message that is long enough to select\n>second line\n"}};
   for (const Case& c : cases) {
-    Select(w->Form()->MessagePane(), bodyStart, c.length);
+    QTextCursor selection = w->Form()->MessagePane()->textCursor();
+    selection.setPosition(bodyStart);
+    selection.setPosition(bodyStart + c.length, QTextCursor::KeepAnchor);
+    w->Form()->MessagePane()->setTextCursor(selection);
     w->OnCommand(compose::MC_REPLY);
     ASSERT_TRUE(w->Form()->Writing());
     EXPECT_EQ(w->Form()->ReplyPane()->Text(), "ann@example.org wrote:\n" + c.quoted + "Regards") << c.length;

@@ -102,6 +102,17 @@ std::vector<std::string> ReceivedTexts(const std::filesystem::path& directory) {
   return texts;
 }
 
+// The send thread's options for the sink: its port stands in for the SMTP service's.
+work::SendThread::Options SendingTo(const SmtpSink& smtp) {
+  work::SendThread::Options sending;
+  const std::uint16_t smtpPort = smtp.Port();
+  sending.smtp.timeout = 20s;
+  sending.smtp.lookupService = [smtpPort](const std::string& name, const std::string&) {
+    return net::Service::Known(name, htons(smtpPort));
+  };
+  return sending;
+}
+
 class RealServersWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -143,13 +154,7 @@ TEST_F(RealServersWindowTest, ServersSetUpInTheNotebookFetchAndSendMail) {
   ui::MailWin window(programProfile);
   window.show();
   ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
-  work::SendThread::Options sending;
-  const std::uint16_t smtpPort = smtp.Port();
-  sending.smtp.timeout = 20s;
-  sending.smtp.lookupService = [smtpPort](const std::string& name, const std::string&) {
-    return net::Service::Known(name, htons(smtpPort));
-  };
-  window.Outbox()->StartSending(window.Inbox()->Retrieval()->NetworkLock(), window.Ref(), sending);
+  window.Outbox()->StartSending(window.Inbox()->Retrieval()->NetworkLock(), window.Ref(), SendingTo(smtp));
 
   // Settings > Network configuration, typed in and saved by closing the notebook.
   window.Menu()->Item(CMD_SETTINGS_NETWORK)->trigger();
@@ -348,13 +353,7 @@ TEST_F(RealServersWindowTest, AReplyWrittenInTheWindowReachesTheServerAndMarksTh
   ui::MailWin window(programProfile);
   window.show();
   ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
-  work::SendThread::Options sending;
-  const std::uint16_t smtpPort = smtp.Port();
-  sending.smtp.timeout = 20s;
-  sending.smtp.lookupService = [smtpPort](const std::string& name, const std::string&) {
-    return net::Service::Known(name, htons(smtpPort));
-  };
-  window.Outbox()->StartSending(window.Inbox()->Retrieval()->NetworkLock(), window.Ref(), sending);
+  window.Outbox()->StartSending(window.Inbox()->Retrieval()->NetworkLock(), window.Ref(), SendingTo(smtp));
 
   ASSERT_EQ(window.Inbox()->RowCount(), 1);
   window.Inbox()->Box()->SelectOnly(0);
