@@ -71,6 +71,11 @@ BaseMessageForm::BaseMessageForm(QWidget* owner, std::string name, int windowNum
   m_splitter->addWidget(m_messagePane);
   m_splitter->addWidget(m_replyPane);
   m_splitter->setChildrenCollapsible(false);
+  connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+    const QList<int> sizes = m_splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (m_layout == PaneLayout::Split && total > 0) m_splitPercent = sizes.value(0) * 100 / total;
+  });
   layout->addWidget(m_splitter, 1);
 
   m_buttonRow = new QWidget(this);
@@ -221,7 +226,8 @@ void BaseMessageForm::Split() {
   m_messagePane->show();
   m_replyPane->show();
   int total = m_splitter->height();
-  m_splitter->setSizes({total / 2, total - total / 2});
+  int message = total * m_splitPercent / 100;
+  m_splitter->setSizes({message, total - message});
   UpdateLayoutButtons();
 }
 

@@ -187,6 +187,7 @@ class BaseMessageForm : public kit::ui::BaseForm {
   QLabel* m_cursorField = nullptr;
   std::vector<std::pair<int, QPushButton*>> m_buttons;
   PaneLayout m_layout = PaneLayout::MessagePane;
+  int m_splitPercent = 50;  // the message pane's share of the split window
   bool m_buttonsShown = true;
 };
 

@@ -850,7 +850,9 @@ void MailWin::InitialRun() {
 }
 
 void MailWin::RecoverDrafts() {
-  std::vector<std::string> files = FindEditorWorkFiles(FieldText(CurrentSettings().userDirectory));
+  const std::string directory = FieldText(CurrentSettings().userDirectory);
+  if (directory.empty()) return;
+  std::vector<std::string> files = FindEditorWorkFiles(directory);
   std::erase_if(files, [](const std::string& f) {
     std::error_code ignored;
     return !std::filesystem::is_regular_file(f, ignored);

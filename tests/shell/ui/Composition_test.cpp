@@ -410,6 +410,30 @@ TEST_F(CompositionTest, ClosingAsksOnlyAboutChangesAndDeletesTheWorkFile) {
   EXPECT_FALSE(std::filesystem::exists(dir / "mail/Mes1.b$$"));
 }
 
+TEST_F(CompositionTest, AFailedAutoSaveSaysSoOnceAndTriesAgain) {
+  OnHeaderDialog([](EditHeaderForm& d) {
+    d.FieldOf(307)->setText("bob@example.org");
+    d.FieldOf(310)->setText("s");
+    d.accept();
+  });
+  auto* w = static_cast<MessageWin*>(inbox->NewMessage());
+  ASSERT_NE(w, nullptr);
+  // The mail directory is gone (a removed disk, say): nothing can be saved there.
+  std::filesystem::rename(dir / "mail", dir / "elsewhere");
+  w->Form()->AutoSave();
+  w->Form()->AutoSave();
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes().front().title, "Draft Not Saved");
+  std::filesystem::rename(dir / "elsewhere", dir / "mail");
+  w->Form()->AutoSave();
+  EXPECT_TRUE(std::filesystem::exists(dir / "mail/Mes1.b$$"));
+  // After a save that worked, the next failure is told again.
+  std::filesystem::rename(dir / "mail", dir / "elsewhere");
+  w->Form()->AutoSave();
+  EXPECT_EQ(dialogs.Boxes().size(), 2u);
+  std::filesystem::rename(dir / "elsewhere", dir / "mail");
+}
+
 TEST_F(CompositionTest, OpenWindowsNeverShareAWorkFile) {
   WriteList("ostr.ndx", {{"30E70001.RCV", Received("From: a@x\nSubject: one\n", "1\n")},
                          {"30E70002.RCV", Received("From: b@x\nSubject: two\n", "2\n")},
