@@ -14,6 +14,7 @@
 #include "addressing/AddressBook.h"
 #include "addressing/AddressGroup.h"
 #include "addressing/AddressGroupManager.h"
+#include "addressing/ui/PickListForms.h"
 #include "compose/MessageCommands.h"
 #include "compose/TemplateStore.h"
 #include "compose/ui/BaseMessageForm.h"
@@ -331,6 +332,14 @@ TEST_F(CompositionTest, TheHeaderDialogExpandsAliasesChecksItsFieldsAndOffersThe
   menu->actions().last()->trigger();
   menu->actions().first()->trigger();
   EXPECT_EQ(d.FieldOf(308)->text().toStdString(), "team@example.org,ann@example.org");
+
+  // "?" appends the addresses picked from the book.
+  WhenModalTitled("Address Book Pick List", [](QDialog* pick) {
+    static_cast<addressing::ui::PickAddressForm*>(pick)->List()->SelectOnly(0);
+    pick->accept();
+  });
+  d.findChild<QPushButton*>("480")->click();
+  EXPECT_EQ(d.FieldOf(309)->text().toStdString(), "ann@example.org");
 
   // An empty To keeps the dialog open; an empty subject asks, and Cancel stays too.
   to->clear();
