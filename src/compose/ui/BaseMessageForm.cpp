@@ -267,6 +267,7 @@ void BaseMessageForm::ReleaseWorkFile() {
 }
 
 void BaseMessageForm::BeginWriting(std::unique_ptr<store::MailMessage> draft) {
+  m_writingDirectory = UserDirectory();
   m_draft = std::move(draft);
   m_written = m_draft ? m_draft.get() : m_readMessage.get();
   ClaimWorkFile();
@@ -499,6 +500,14 @@ bool BaseMessageForm::PrepareWritten(const char* trace) {
 }
 
 bool BaseMessageForm::StoreAndQueue() {
+  if (UserDirectory() != m_writingDirectory) {
+    // Another user has logged in since: the message is not theirs to send.
+    kit::ShowMessage("Message Not Stored",
+                     "This message was begun while another user profile was logged in; it is not sent from this "
+                     "one.  Its text stays in this window.");
+    StartAutoSave();
+    return false;
+  }
   std::string problem = "This window belongs to no outbox.";
   std::optional<std::string> stored = m_index ? m_index->AddOutgoing(*m_written, problem) : std::nullopt;
   if (!stored) {

@@ -175,6 +175,7 @@ class BaseMessageForm : public kit::ui::BaseForm {
   bool m_confirmClose = true;
   bool m_saveFailed = false;
   std::string m_workFile;
+  std::string m_writingDirectory;  // the user's mail directory when writing began
   std::string m_externalFile;
   QTimer* m_autoSave = nullptr;
   std::unique_ptr<work::RunThread> m_run;

@@ -117,6 +117,11 @@ void MessageWin::StartNewMessage(const EditHeaderForm* dialog, const std::string
 
 void MessageWin::RecoverDraft(const std::string& workText) { m_form->StartRecoveredDraft(workText); }
 
+void MessageWin::ForgetIndex() {
+  m_index = nullptr;
+  m_form->SetIndex(nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Menu bar and keys
 

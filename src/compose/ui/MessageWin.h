@@ -43,6 +43,8 @@ class MessageWin : public kit::ui::PostTarget<QMainWindow> {
   // `leadingBody` before the template's text, or from the text of a draft left by a crash.
   void StartNewMessage(const EditHeaderForm* dialog, const std::string& leadingBody = {});
   void RecoverDraft(const std::string& workText);
+  // The view that opened the window is going while the window stays (its writer kept the changes).
+  void ForgetIndex();
 
   BaseMessageForm* Form() const { return m_form; }
   MessageToolBar* ToolBar() const { return m_toolBar; }

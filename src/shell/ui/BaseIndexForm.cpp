@@ -80,7 +80,11 @@ BaseIndexForm::BaseIndexForm(QWidget* owner, std::string placementName, std::str
   model->SetAttribute(kAttrOutgoingSent, CellAttribute{StatusIcon(QColor(60, 160, 60), 'S'), QColor(0, 96, 0), false});
 }
 
-BaseIndexForm::~BaseIndexForm() { CloseAllWindows(); }
+BaseIndexForm::~BaseIndexForm() {
+  CloseAllWindows();
+  for (auto& open : m_windows)
+    if (auto* window = dynamic_cast<compose::ui::MessageWin*>(open.window.data())) window->ForgetIndex();
+}
 
 void BaseIndexForm::SetIndexPath(std::string path) {
   CloseAllWindows();
@@ -146,8 +150,11 @@ void BaseIndexForm::CloseAllWindows() {
   // Closing posts UM_MESSAGECLOSED, which finds nothing left to forget.
   auto windows = std::move(m_windows);
   m_windows.clear();
-  for (auto& [name, window, number] : windows)
-    if (window) window->close();
+  for (auto& open : windows) {
+    if (!open.window) continue;
+    // A window whose writer keeps the changes (the close question) stays open, and listed.
+    if (!open.window->close()) m_windows.push_back(open);
+  }
   if (m_box) m_box->viewport()->update();
 }
 

@@ -419,6 +419,28 @@ TEST_F(CompositionTest, ClosingAsksOnlyAboutChangesAndDeletesTheWorkFile) {
   EXPECT_FALSE(std::filesystem::exists(dir / "mail/Mes1.b$$"));
 }
 
+TEST_F(CompositionTest, AMessageBegunUnderAnotherUserIsNotSentFromThisOne) {
+  OnHeaderDialog([](EditHeaderForm& d) {
+    d.FieldOf(307)->setText("bob@example.org");
+    d.FieldOf(310)->setText("s");
+    d.accept();
+  });
+  QPointer<MessageWin> w = static_cast<MessageWin*>(inbox->NewMessage());
+  ASSERT_TRUE(w);
+  w->Form()->ReplyPane()->insertPlainText("Written by the first user.");
+  // The writer kept the window when the views closed theirs for a log-out.
+  dialogs.Answer(kit::MBID_CANCEL);
+  inbox->CloseAllWindows();
+  ASSERT_TRUE(w && w->isVisible());
+  EXPECT_EQ(inbox->OpenWindows().size(), 1u);
+  SetField(CurrentSettings().userDirectory, "joe");
+  w->OnCommand(compose::MC_REPLY);
+  EXPECT_EQ(dialogs.Boxes().back().title, "Message Not Stored");
+  EXPECT_TRUE(OutboxFiles().empty());
+  EXPECT_TRUE(w->Form()->Writing());
+  SetField(CurrentSettings().userDirectory, "mail");
+}
+
 TEST_F(CompositionTest, AFailedAutoSaveSaysSoOnceAndTriesAgain) {
   OnHeaderDialog([](EditHeaderForm& d) {
     d.FieldOf(307)->setText("bob@example.org");
