@@ -125,6 +125,15 @@ class CompositionTest : public ::testing::Test {
     WriteList("ostr.ndx", {{"30E70001.RCV", text}});
     return Open(*inbox, "30E70001.RCV");
   }
+  // "~New message..." with the header dialog filled in and accepted.
+  MessageWin* NewMessageTo(const std::string& to, const std::string& subject = "s") {
+    OnHeaderDialog([to, subject](EditHeaderForm& d) {
+      d.FieldOf(307)->setText(QString::fromStdString(to));
+      d.FieldOf(310)->setText(QString::fromStdString(subject));
+      d.accept();
+    });
+    return static_cast<MessageWin*>(inbox->NewMessage());
+  }
   // The outbox's message files, as the outbox index lists them.
   std::vector<std::string> OutboxFiles() {
     outbox->ReloadList();
@@ -397,12 +406,7 @@ TEST_F(CompositionTest, ANewMessageIsWrittenAutoSavedAndSentFromTheInbox) {
 }
 
 TEST_F(CompositionTest, ClosingAsksOnlyAboutChangesAndDeletesTheWorkFile) {
-  OnHeaderDialog([](EditHeaderForm& d) {
-    d.FieldOf(307)->setText("bob@example.org");
-    d.FieldOf(310)->setText("s");
-    d.accept();
-  });
-  QPointer<MessageWin> w = static_cast<MessageWin*>(inbox->NewMessage());
+  QPointer<MessageWin> w = NewMessageTo("bob@example.org");
   ASSERT_TRUE(w);
   w->Form()->AutoSave();
   ASSERT_TRUE(std::filesystem::exists(dir / "mail/Mes1.b$$"));
@@ -420,12 +424,7 @@ TEST_F(CompositionTest, ClosingAsksOnlyAboutChangesAndDeletesTheWorkFile) {
 }
 
 TEST_F(CompositionTest, AMessageBegunUnderAnotherUserIsNotSentFromThisOne) {
-  OnHeaderDialog([](EditHeaderForm& d) {
-    d.FieldOf(307)->setText("bob@example.org");
-    d.FieldOf(310)->setText("s");
-    d.accept();
-  });
-  QPointer<MessageWin> w = static_cast<MessageWin*>(inbox->NewMessage());
+  QPointer<MessageWin> w = NewMessageTo("bob@example.org");
   ASSERT_TRUE(w);
   w->Form()->ReplyPane()->insertPlainText("Written by the first user.");
   // The writer kept the window when the views closed theirs for a log-out.
@@ -442,12 +441,7 @@ TEST_F(CompositionTest, AMessageBegunUnderAnotherUserIsNotSentFromThisOne) {
 }
 
 TEST_F(CompositionTest, AFailedAutoSaveSaysSoOnceAndTriesAgain) {
-  OnHeaderDialog([](EditHeaderForm& d) {
-    d.FieldOf(307)->setText("bob@example.org");
-    d.FieldOf(310)->setText("s");
-    d.accept();
-  });
-  auto* w = static_cast<MessageWin*>(inbox->NewMessage());
+  auto* w = NewMessageTo("bob@example.org");
   ASSERT_NE(w, nullptr);
   // The mail directory is gone (a removed disk, say): nothing can be saved there.
   std::filesystem::rename(dir / "mail", dir / "elsewhere");
