@@ -37,6 +37,9 @@ class FilterManager;
 namespace addressing::ui {
 struct FilterFormContext;
 }
+namespace compose {
+class TemplateStore;
+}
 namespace work {
 class WorkerThread;
 class PrintThread;
@@ -132,6 +135,8 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void SetRetrievalNextIndex(int count);
   void Purge();
   void QueueUnsentAtStart();
+  // Offers the drafts that a session ended by a crash left behind, each in a new message window.
+  void RecoverDrafts();
   void StopThreads();
   // Points the inbox, outbox and folder views at the current profile's files and reloads them.
   void ReloadViewsForProfile();
@@ -171,6 +176,7 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   std::unique_ptr<addressing::AddressBook> m_addressBook;
   std::unique_ptr<addressing::AddressGroupManager> m_groups;
   std::unique_ptr<addressing::FilterManager> m_filters;
+  std::unique_ptr<compose::TemplateStore> m_templates;
   std::unique_ptr<work::WorkerThread> m_worker;
   std::unique_ptr<work::ui::DocumentPrinter> m_documentPrinter;  // absent under option V
   std::unique_ptr<work::PrintThread> m_printThread;
