@@ -1,10 +1,14 @@
 // Ostrail's program entry: one instance per working directory, the command line, then the main
-// window and its message loop. Everything the program keeps lies below the working directory.
+// window and its message loop. Everything the program keeps lies below the working directory; an
+// installed program first moves into the user's data directory.
 #include <QApplication>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "desktop/Handoff.h"
+#include "desktop/InstallLayout.h"
+#include "desktop/ui/InstanceServer.h"
 #include "dialogs/ui/HelpWindow.h"
 #include "kit/ObjectRegistry.h"
 #include "kit/Trace.h"
@@ -18,9 +22,19 @@
 #include "store/StoreLayout.h"
 
 int main(int argc, char** argv) {
-  if (!shell::ClaimSingleInstance(std::cerr)) return 0;
-
+  if (std::string error; !desktop::EnterUserDataDirectory(error)) {
+    std::cerr << "Ostrail: " << error << "\n";
+    return 1;
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
+  const std::string mailto = desktop::MailtoArgument(args);
+  if (shell::IsAlreadyRunning("OSTR")) {
+    const std::string socket(desktop::kHandoffSocket);
+    if (desktop::HandToRunningInstance(socket, mailto) == desktop::HandoffResult::Delivered) return 0;
+    std::cerr << "Ostrail is already running.\n";
+    return 0;
+  }
+
   shell::StartupOptions& options = shell::CurrentOptions();
   options = shell::ParseCommandLine(args);
   shell::automaticWork = options.automaticWork;
@@ -42,6 +56,12 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     shell::ui::MailWin window(programProfile);
+    desktop::ui::InstanceServer instance;
+    if (!instance.Listen(QString::fromUtf8(desktop::kHandoffSocket.data(), qsizetype(desktop::kHandoffSocket.size()))))
+      std::cerr << "Ostrail: later starts cannot reach this one: " << instance.ErrorText().toStdString() << "\n";
+    QObject::connect(&instance, &desktop::ui::InstanceServer::raiseRequested, &window,
+                     [&window] { desktop::ui::RaiseWindow(&window); });
+    instance.Offer(QString::fromStdString(mailto));
     if (options.startMinimised)
       window.showMinimized();
     else
