@@ -9,7 +9,6 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
@@ -24,6 +23,7 @@
 #include "addressing/ui/FilterListForm.h"
 #include "addressing/ui/GroupListForm.h"
 #include "controls/ui/HintBubble.h"
+#include "desktop/ui/ToolIcons.h"
 #include "dialogs/HelpPages.h"
 #include "dialogs/ui/HelpWindow.h"
 #include "dialogs/ui/InfoForms.h"
@@ -67,20 +67,6 @@ namespace {
 
 constexpr const char* kMainApp = "Main";
 constexpr int kMaxStatusText = 100;
-
-// A picture for a tool-bar button when the icon theme has none: a tile with the command's initial.
-QIcon FallbackIcon(const ToolbarButton& button) {
-  QPixmap pixmap(24, 24);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setBrush(QColor::fromHsv((button.bitmap - 480) * 24, 120, 200));
-  p.setPen(Qt::NoPen);
-  p.drawRoundedRect(QRectF(1, 1, 22, 22), 4, 4);
-  p.setPen(Qt::black);
-  p.drawText(pixmap.rect(), Qt::AlignCenter, QString(QChar(button.hint.front())));
-  return QIcon(pixmap);
-}
 
 QWidget* MakePage(QLabel*& statusLine, const QString& initial, QWidget* view) {
   auto* page = new QWidget;
@@ -259,8 +245,7 @@ void MailWin::BuildToolBar() {
   m_toolBar->setMovable(false);
   m_toolBar->setIconSize(QSize(24, 24));
   for (const auto& button : kMainToolbar) {
-    QIcon icon = QIcon::fromTheme(QString::fromLatin1(button.iconName.data(), qsizetype(button.iconName.size())),
-                                  FallbackIcon(button));
+    QIcon icon = desktop::ui::ToolIcon(button.iconName);
     QString hint = QString::fromLatin1(button.hint.data(), qsizetype(button.hint.size()));
     QAction* action = m_toolBar->addAction(icon, hint.section('\n', 0, 0));
     action->setData(hint);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QIcon>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -191,8 +192,9 @@ TEST_F(MailWinTest, UtilitiesOpenTheMaintenanceDialogsOnTheProgramsCollections) 
   EXPECT_EQ(window.FolderIndex()->Folders()->entries.Count(), 1u);
 }
 
-// Not a check: leaves a picture of the main window for anyone without a display
-// (build/test/tests/shell/ui/main-window.png).
+// Not a check: leaves pictures of the main window for anyone without a display, one with the
+// program's own tool-bar drawings (build/test/tests/shell/ui/main-window.png) and one with a desktop
+// icon theme where it is installed (main-window-icon-theme.png).
 TEST_F(MailWinTest, ScreenshotOfTheMainWindow) {
   WriteProfile();
   // A few messages in every state, so that the picture shows the rows' attributes.
@@ -211,18 +213,29 @@ TEST_F(MailWinTest, ScreenshotOfTheMainWindow) {
     index = line + "\r\n" + index;
   }
   dir.Write("mail/ostr.ndx", index);
-  ProgramProfile profile("OSTRC.INI");
-  ui::MailWin window(profile);
-  window.resize(800, 500);
-  window.show();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
-  window.Post(UM_MAILSTATUS, 0, 1, kit::MakePayload(std::string("Mail checked at 16:46 (0 new)")));
-  window.Post(UM_SENDPROGRESS, 40);
-  ProcessEventsUntil([&] { return window.Status()->SendGauge()->isVisible(); });
-  QApplication::processEvents();
   const char* bin = std::getenv("OSTR_SCREENSHOT_DIR");
-  std::string target = std::string(bin ? bin : SCREENSHOT_DIR) + "/main-window.png";
-  EXPECT_TRUE(window.grab().save(QString::fromStdString(target)));
+  auto picture = [&](const std::string& file) {
+    ProgramProfile profile("OSTRC.INI");
+    ui::MailWin window(profile);
+    window.resize(800, 500);
+    window.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+    window.Post(UM_MAILSTATUS, 0, 1, kit::MakePayload(std::string("Mail checked at 16:46 (0 new)")));
+    window.Post(UM_SENDPROGRESS, 40);
+    ProcessEventsUntil([&] { return window.Status()->SendGauge()->isVisible(); });
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(QString::fromStdString(std::string(bin ? bin : SCREENSHOT_DIR) + "/" + file)));
+  };
+  const QString theme = QIcon::themeName();
+  const QStringList paths = QIcon::themeSearchPaths();
+  QIcon::setThemeName("no-such-theme");
+  picture("main-window.png");
+  // The offscreen platform knows no desktop's icon folders; a desktop session names them itself.
+  QIcon::setThemeSearchPaths({"/usr/share/icons"});
+  QIcon::setThemeName("Adwaita");
+  if (QIcon::hasThemeIcon("document-open")) picture("main-window-icon-theme.png");
+  QIcon::setThemeSearchPaths(paths);
+  QIcon::setThemeName(theme);
 }
 
 }  // namespace
