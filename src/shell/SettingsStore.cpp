@@ -17,6 +17,7 @@ constexpr const char* kSmtpDateApp = "SMTPDate";
 constexpr const char* kKey = ".";
 constexpr const char* kConnectionApp = "Connection";
 constexpr const char* kTrustApp = "TrustedCertificates";
+constexpr const char* kDesktopApp = "Desktop";
 
 std::int16_t SecurityValue(std::optional<std::int32_t> stored) {
   return stored && *stored >= ConnectionSettings::kNone && *stored <= ConnectionSettings::kImplicit
@@ -58,6 +59,16 @@ bool SaveConnection(kit::Profile& profile, const ConnectionSettings& c) {
   return ok;
 }
 
+DesktopSettings LoadDesktop(const kit::Profile& profile) {
+  DesktopSettings d;
+  if (auto notify = profile.QueryInt(kDesktopApp, "NewMailNotification")) d.newMailNotification = *notify != 0;
+  return d;
+}
+
+bool SaveDesktop(kit::Profile& profile, const DesktopSettings& d) {
+  return profile.WriteInt(kDesktopApp, "NewMailNotification", d.newMailNotification != 0);
+}
+
 template <std::size_t N>
 void Terminate(char (&field)[N]) {
   field[N - 1] = '\0';
@@ -88,6 +99,7 @@ int LoadSettings(UserSettings& settings, const std::string& profileFile) {
   settings.headerInEditorNow = settings.headerInEditor;
   if (settings.version < kSettingsVersion) std::memset(settings.localMailPath, 0, sizeof settings.localMailPath);
   settings.connection = LoadConnection(profile);
+  settings.desktop = LoadDesktop(profile);
   TraceLine("LoadSettings: %s version %d\n", profileFile.c_str(), int(settings.version));
   return settings.version;
 }
@@ -101,6 +113,7 @@ bool SaveSettings(UserSettings& settings, const std::string& profileFile) {
   kit::Profile profile(profileFile);
   bool ok = profile.Write(kSettingsApp, kKey, std::string_view(reinterpret_cast<const char*>(&stored), sizeof stored));
   ok = SaveConnection(profile, settings.connection) && ok;
+  ok = SaveDesktop(profile, settings.desktop) && ok;
   TraceLine("SaveSettings: %s %s\n", profileFile.c_str(), ok ? "written" : "FAILED");
   return ok;
 }

@@ -175,9 +175,16 @@ struct ConnectionSettings {
   std::uint16_t EffectiveSmtpPort() const;
 };
 
+// How the program takes part in the desktop beyond its own windows. Kept beside the block as keys
+// of their own, like the connection settings; a profile without them gets these defaults.
+struct DesktopSettings {
+  std::int16_t newMailNotification = 1;  // announce new mail through the desktop's notification service
+};
+
 // The persisted part followed by what lives only for this session.
 struct UserSettings : PersistedSettings {
   ConnectionSettings connection;
+  DesktopSettings desktop;
   char sessionPopPassword[31];
   std::int16_t showHeadersNow;
   std::int16_t headerInEditorNow;

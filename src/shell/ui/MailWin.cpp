@@ -23,6 +23,8 @@
 #include "addressing/ui/FilterListForm.h"
 #include "addressing/ui/GroupListForm.h"
 #include "controls/ui/HintBubble.h"
+#include "desktop/ui/InstanceServer.h"
+#include "desktop/ui/NewMailNotifier.h"
 #include "desktop/ui/ToolIcons.h"
 #include "dialogs/HelpPages.h"
 #include "dialogs/ui/HelpWindow.h"
@@ -237,6 +239,15 @@ void MailWin::BuildNotebook() {
   m_outbox->StartSending(m_inbox->Retrieval()->NetworkLock(), Ref());
   m_majorTabs->addTab(m_minorTabs, kit::ui::DisplayText(FieldText(settings.notebookTabText)));
   m_majorTabs->addTab(new dialogs::ui::NoNewsForm, "News");
+}
+
+desktop::ui::NewMailNotifier& MailWin::Notifier() {
+  // Made on first use: a window that never sees new mail never reaches for the session bus.
+  if (!m_notifier) {
+    m_notifier = new desktop::ui::NewMailNotifier(this);
+    connect(m_notifier, &desktop::ui::NewMailNotifier::activated, this, [this] { desktop::ui::RaiseWindow(this); });
+  }
+  return *m_notifier;
 }
 
 void MailWin::BuildToolBar() {
@@ -752,6 +763,8 @@ void MailWin::OnPosted(kit::PostedMessage& m) {
       if (!change.changed) return;
       setWindowTitle(change.showCount ? QString::fromStdString(change.countTitle) : m_clockTitle);
       if (change.flash) QApplication::alert(this);
+      if (change.rose && CurrentSettings().desktop.newMailNotification) Notifier().Announce(long(m.mp1));
+      if (m.mp1 == 0 && m_notifier) m_notifier->Withdraw();
       return;
     }
     case UM_OPENSETTINGS:
