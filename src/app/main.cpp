@@ -8,6 +8,7 @@
 
 #include "desktop/Handoff.h"
 #include "desktop/InstallLayout.h"
+#include "desktop/Keyring.h"
 #include "desktop/ui/InstanceServer.h"
 #include "dialogs/ui/HelpWindow.h"
 #include "kit/ObjectRegistry.h"
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
     font.setPointSize(options.fontSize);
     QApplication::setFont(font);
   }
+  // Passwords go to the desktop's keyring where there is one; without, the profile keeps them.
+  desktop::SecretServiceKeyring keyring;
+  desktop::SetCurrentKeyring(&keyring);
   kit::ui::QtDialogService dialogService;
   dialogService.SetHelpHandler(dialogs::ui::ShowHelpPanel);
 
@@ -69,5 +73,6 @@ int main(int argc, char** argv) {
     result = QApplication::exec();
   }
   kit::ObjectRegistry::Instance().RemoveObject(shell::kProgramProfileObject, &programProfile.Profile());
+  desktop::SetCurrentKeyring(nullptr);
   return result;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A private D-Bus session bus for one test, as dbus-run-session makes one: its own dbus-daemon on a
 // socket in a temporary directory, stopped (and gone with the test program) afterwards. Desktop
-// services a test needs (a notification listener, a keyring) are started on it.
+// services a test needs (a notification listener, a keyring) are started on it; none is started on
+// demand.
 #include <string>
 
 #include "support/ServerProcess.h"
