@@ -26,7 +26,13 @@ NewMailNotifier::NewMailNotifier(const QDBusConnection& bus, QObject* parent) : 
 
 void NewMailNotifier::Announce(long count) {
   if (!m_bus.isConnected() || count <= 0) return;
-  m_withdrawWhenKnown = false;
+  // Until the service names the notification on show, a new one could only be added beside it:
+  // the latest count waits for the answer and then replaces it.
+  if (m_inFlight) {
+    m_nextCount = count;
+    m_withdrawNext = false;
+    return;
+  }
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
   QVariantMap hints;
   hints.insert("desktop-entry", QString::fromLatin1(kDesktopEntry));
@@ -34,17 +40,20 @@ void NewMailNotifier::Announce(long count) {
   call << QStringLiteral("Ostrail") << m_id << QString::fromLatin1(kDesktopEntry) << QStringLiteral("New mail")
        << NewMailText(count) << QStringList{QString::fromLatin1(kDefaultAction), QStringLiteral("Show")} << hints
        << -1;
-  ++m_pending;
+  m_inFlight = true;
   auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
     QDBusPendingReply<uint> reply = *w;
     w->deleteLater();
-    --m_pending;
+    m_inFlight = false;
     // No service (or one that failed) leaves nothing on show; that is all.
-    if (reply.isError()) return;
-    m_id = reply.value();
-    if (m_withdrawWhenKnown && m_pending == 0) {
-      m_withdrawWhenKnown = false;
+    if (!reply.isError()) m_id = reply.value();
+    if (m_nextCount > 0) {
+      const long next = m_nextCount;
+      m_nextCount = 0;
+      Announce(next);
+    } else if (m_withdrawNext) {
+      m_withdrawNext = false;
       Withdraw();
     }
   });
@@ -52,8 +61,9 @@ void NewMailNotifier::Announce(long count) {
 
 void NewMailNotifier::Withdraw() {
   if (!m_bus.isConnected()) return;
-  if (m_pending > 0) {
-    m_withdrawWhenKnown = true;
+  if (m_inFlight) {
+    m_nextCount = 0;
+    m_withdrawNext = true;
     return;
   }
   if (m_id == 0) return;

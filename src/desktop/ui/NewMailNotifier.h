@@ -41,9 +41,10 @@ class NewMailNotifier : public QObject {
  private:
   QDBusConnection m_bus;
   uint m_id = 0;
-  // Announcements sent whose number has not come back yet; a withdrawal must wait for it.
-  int m_pending = 0;
-  bool m_withdrawWhenKnown = false;
+  // One call at a time: what comes while the service has not answered waits for its answer.
+  bool m_inFlight = false;
+  long m_nextCount = 0;
+  bool m_withdrawNext = false;
 };
 
 // "1 new message", "3 new messages".

@@ -1,11 +1,11 @@
 #include "desktop/ui/NewMailNotifier.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QSignalSpy>
 #include <QVariantMap>
 #include <gtest/gtest.h>
 
+#include "support/NotificationListener.h"
 #include "support/QtTestApp.h"
 #include "support/SessionBus.h"
 #include "support/SkipOrFail.h"
@@ -13,39 +13,8 @@
 namespace desktop::ui {
 namespace {
 
+using testing_support::NotificationListener;
 using testing_support::ProcessEventsUntil;
-
-// A notification service on the private bus that records what it is asked and hands out numbers.
-class NotificationListener : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
- public:
-  struct Notice {
-    QString app, icon, summary, body;
-    uint replaces;
-    QStringList actions;
-    QVariantMap hints;
-  };
-  std::vector<Notice> notices;
-  std::vector<uint> closed;
-
- public slots:
-  uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary, const QString& body,
-              const QStringList& actions, const QVariantMap& hints, int) {
-    notices.push_back({app, icon, summary, body, replaces, actions, hints});
-    return replaces != 0 ? replaces : uint(notices.size()) + 40;
-  }
-  void CloseNotification(uint id) { closed.push_back(id); }
-};
-
-#include "NewMailNotifier_test.moc"
-
-void SendSignal(QDBusConnection& bus, const char* name, const QVariantList& args) {
-  QDBusMessage signal = QDBusMessage::createSignal(NewMailNotifier::kPath, NewMailNotifier::kInterface, name);
-  signal.setArguments(args);
-  bus.send(signal);
-}
 
 TEST(NewMailNotifier, AnnouncesReplacesAndWithdrawsAndItsActivationAsksForTheWindow) {
   testing_support::TestApp();
@@ -53,9 +22,8 @@ TEST(NewMailNotifier, AnnouncesReplacesAndWithdrawsAndItsActivationAsksForTheWin
   if (!bus.Running()) SKIP_OR_FAIL("dbus-daemon is needed for a private session bus");
   QDBusConnection service = QDBusConnection::connectToBus(QString::fromStdString(bus.Address()), "listener");
   ASSERT_TRUE(service.isConnected());
-  NotificationListener listener;
-  ASSERT_TRUE(service.registerObject(NewMailNotifier::kPath, &listener, QDBusConnection::ExportAllSlots));
-  ASSERT_TRUE(service.registerService(NewMailNotifier::kService));
+  NotificationListener listener(service);
+  ASSERT_TRUE(listener.Serve());
 
   QDBusConnection program = QDBusConnection::connectToBus(QString::fromStdString(bus.Address()), "program");
   {
@@ -73,16 +41,23 @@ TEST(NewMailNotifier, AnnouncesReplacesAndWithdrawsAndItsActivationAsksForTheWin
     EXPECT_TRUE(first.actions.contains("default"));
     const uint id = notifier.Shown();
 
-    // More mail replaces the notice on show rather than piling up another.
+    // More mail replaces the notice on show rather than piling up another; counts that come faster
+    // than the service answers end in one call with the latest.
+    notifier.Announce(2);
+    notifier.Announce(3);
     notifier.Announce(4);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return listener.notices.size() == 2; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return listener.notices.size() == 3; }));
+    ProcessEventsUntil([] { return false; }, 100);
+    ASSERT_EQ(listener.notices.size(), 3u);
+    EXPECT_EQ(listener.notices[1].body, "2 new messages");
+    EXPECT_EQ(listener.notices[2].body, "4 new messages");
     EXPECT_EQ(listener.notices[1].replaces, id);
-    EXPECT_EQ(listener.notices[1].body, "4 new messages");
+    EXPECT_EQ(listener.notices[2].replaces, id);
 
     // Activating another program's notification, or another action, is not ours.
-    SendSignal(service, "ActionInvoked", {id + 100, QString("default")});
-    SendSignal(service, "ActionInvoked", {id, QString("other")});
-    SendSignal(service, "ActionInvoked", {id, QString("default")});
+    listener.Invoke(id + 100, "default");
+    listener.Invoke(id, "other");
+    listener.Invoke(id, "default");
     ASSERT_TRUE(ProcessEventsUntil([&] { return activated.count() > 0; }));
     QApplication::processEvents();
     EXPECT_EQ(activated.count(), 1);
@@ -95,11 +70,19 @@ TEST(NewMailNotifier, AnnouncesReplacesAndWithdrawsAndItsActivationAsksForTheWin
     // A notice the user closed is not replaced: the next one stands on its own.
     notifier.Announce(2);
     ASSERT_TRUE(ProcessEventsUntil([&] { return notifier.Shown() != 0; }));
-    SendSignal(service, "NotificationClosed", {notifier.Shown(), 2u});
+    listener.Close(notifier.Shown(), 2);
     ASSERT_TRUE(ProcessEventsUntil([&] { return notifier.Shown() == 0; }));
     notifier.Announce(3);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return listener.notices.size() == 4; }));
-    EXPECT_EQ(listener.notices[3].replaces, 0u);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return listener.notices.size() == 5; }));
+    EXPECT_EQ(listener.notices[4].replaces, 0u);
+
+    // Mail seen before the service answered: the notice goes once its number is known.
+    notifier.Announce(6);
+    notifier.Withdraw();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return listener.closed.size() == 2; }));
+    EXPECT_EQ(listener.notices.size(), 6u);
+    EXPECT_EQ(listener.closed[1], listener.notices[5].replaces);
+    EXPECT_EQ(notifier.Shown(), 0u);
   }
   QDBusConnection::disconnectFromBus("program");
   QDBusConnection::disconnectFromBus("listener");
