@@ -73,7 +73,7 @@ TEST(NewMailNotifier, AnnouncesReplacesAndWithdrawsAndItsActivationAsksForTheWin
     listener.Close(notifier.Shown(), 2);
     ASSERT_TRUE(ProcessEventsUntil([&] { return notifier.Shown() == 0; }));
     notifier.Announce(3);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return listener.notices.size() == 5; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return listener.notices.size() == 5 && notifier.Shown() != 0; }));
     EXPECT_EQ(listener.notices[4].replaces, 0u);
 
     // Mail seen before the service answered: the notice goes once its number is known.
