@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -74,15 +73,14 @@ HandoffResult HandToRunningInstance(const std::string& socketPath, std::string_v
   address.sun_family = AF_UNIX;
   if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path) return HandoffResult::NoListener;
   std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
-  Descriptor sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  // Non-blocking from the start: an instance that stopped accepting (its queue full) or reading must
+  // not hold the new start; every wait below is bounded by the one deadline.
+  Descriptor sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (sock.Get() < 0) return HandoffResult::Failed;
   if (::connect(sock.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
     return errno == ENOENT || errno == ECONNREFUSED ? HandoffResult::NoListener : HandoffResult::Failed;
   // Whoever listens there must be ourselves: another user's socket must not receive the address.
   if (!PeerIsSameUser(sock.Get())) return HandoffResult::Failed;
-  // A listener that stopped reading must not block the sender: the socket turns non-blocking and
-  // every wait below is bounded by the one deadline.
-  ::fcntl(sock.Get(), F_SETFL, ::fcntl(sock.Get(), F_GETFL) | O_NONBLOCK);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   auto waitFor = [&](short events) {
     for (;;) {

@@ -49,6 +49,8 @@ bool CopyFile(const std::string& from, const std::string& to, std::string& error
     error = "cannot read " + from;
     return false;
   }
+  // Renewed at every start: a page already as shipped costs no write and no flush.
+  if (std::string present; kit::ReadWholeFile(to, present) && present == content) return true;
   if (int rc = kit::WriteFileAtomically(to, content)) {
     error = "cannot write " + to + ": " + std::strerror(rc);
     return false;

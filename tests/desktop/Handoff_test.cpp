@@ -114,6 +114,18 @@ TEST(Handoff, TheSenderWaitsForTheAcknowledgementAndNamesEachFailure) {
   EXPECT_EQ(HandToRunningInstance(path, "mailto:x@y", 300), HandoffResult::Failed);
   silent.join();
   ::close(listener);
+
+  // An instance that no longer accepts: once its queue is full the sender is refused at once rather
+  // than held in connect().
+  const std::string stuckPath = dir / "stuck";
+  int stuck = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::snprintf(a.sun_path, sizeof a.sun_path, "%s", stuckPath.c_str());
+  ASSERT_EQ(::bind(stuck, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(stuck, 0), 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(HandToRunningInstance(stuckPath, "mailto:x@y", 100), HandoffResult::Failed) << i;
+  ::close(stuck);
 }
 
 TEST(Handoff, APeerOfAnotherUserIsRecognised) {
