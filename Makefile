@@ -5,6 +5,7 @@ BENCH_DIR := build/bench
 RUN_DIR := build/run
 TSAN_DIR := build/tsan
 RELEASE_DIR := build/release
+INSTALL_DIR := build/install
 FUZZ_DIR := build/fuzz
 # Seconds each harness runs in `make fuzz`, and how many run at once.
 FUZZ_SECONDS ?= 60
@@ -12,7 +13,10 @@ FUZZ_JOBS ?= $(JOBS)
 # The program keeps everything below its working directory: a private data directory per user.
 DATA_DIR ?= $(if $(XDG_DATA_HOME),$(XDG_DATA_HOME),$(HOME)/.local/share)/ostrail
 
-.PHONY: test deps bench run tsan fuzz fuzz-corpus clean release
+# Where `make install` puts the program; DESTDIR stages the whole tree below another root.
+PREFIX ?= /usr/local
+
+.PHONY: test deps bench run tsan fuzz fuzz-corpus clean release install
 
 deps:
 	@scripts/install-deps
@@ -32,6 +36,11 @@ run: deps
 release: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+install: deps
+	cmake -S . -B $(INSTALL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSTR_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
+	cmake --build $(INSTALL_DIR) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_DIR)
 
 bench:
 	@scripts/install-deps scripts/deps/bench/*.txt

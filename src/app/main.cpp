@@ -1,10 +1,15 @@
 // Ostrail's program entry: one instance per working directory, the command line, then the main
-// window and its message loop. Everything the program keeps lies below the working directory.
+// window and its message loop. Everything the program keeps lies below the working directory; an
+// installed program first moves into the user's data directory.
 #include <QApplication>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "desktop/Handoff.h"
+#include "desktop/InstallLayout.h"
+#include "desktop/Keyring.h"
+#include "desktop/ui/InstanceServer.h"
 #include "dialogs/ui/HelpWindow.h"
 #include "kit/ObjectRegistry.h"
 #include "kit/Trace.h"
@@ -16,13 +21,22 @@
 #include "shell/WindowMessages.h"
 #include "shell/ui/MailWin.h"
 #include "shell/ui/MailtoRequest.h"
-#include "store/AsciiCase.h"
 #include "store/StoreLayout.h"
 
 int main(int argc, char** argv) {
-  if (!shell::ClaimSingleInstance(std::cerr)) return 0;
-
+  if (std::string error; !desktop::EnterUserDataDirectory(error)) {
+    std::cerr << "Ostrail: " << error << "\n";
+    return 1;
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
+  const std::string mailto = desktop::MailtoArgument(args);
+  if (shell::IsAlreadyRunning("OSTR")) {
+    const std::string socket(desktop::kHandoffSocket);
+    if (desktop::HandToRunningInstance(socket, mailto) == desktop::HandoffResult::Delivered) return 0;
+    std::cerr << "Ostrail is already running.\n";
+    return 0;
+  }
+
   shell::StartupOptions& options = shell::CurrentOptions();
   options = shell::ParseCommandLine(args);
   shell::automaticWork = options.automaticWork;
@@ -36,6 +50,9 @@ int main(int argc, char** argv) {
     font.setPointSize(options.fontSize);
     QApplication::setFont(font);
   }
+  // Passwords go to the desktop's keyring where there is one; without, the profile keeps them.
+  desktop::SecretServiceKeyring keyring;
+  desktop::SetCurrentKeyring(&keyring);
   kit::ui::QtDialogService dialogService;
   dialogService.SetHelpHandler(dialogs::ui::ShowHelpPanel);
 
@@ -44,19 +61,24 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     shell::ui::MailWin window(programProfile);
+    desktop::ui::InstanceServer instance;
+    if (!instance.Listen(QString::fromUtf8(desktop::kHandoffSocket.data(), qsizetype(desktop::kHandoffSocket.size()))))
+      std::cerr << "Ostrail: later starts cannot reach this one: " << instance.ErrorText().toStdString() << "\n";
+    QObject::connect(&instance, &desktop::ui::InstanceServer::raiseRequested, &window,
+                     [&window] { desktop::ui::RaiseWindow(&window); });
+    // A mail address the desktop started us with, or one a later start hands over: written once the
+    // start-up questions are answered (they were posted first, and this connection queues).
+    QObject::connect(&instance, &desktop::ui::InstanceServer::mailtoRequested, &window,
+                     [&window](const QString& uri) { shell::ui::OpenMailtoRequest(window, uri); },
+                     Qt::QueuedConnection);
+    instance.Offer(QString::fromStdString(mailto));
     if (options.startMinimised)
       window.showMinimized();
     else
       window.show();
-    // A mail address the desktop started us with: written once the start-up questions are answered
-    // (they were posted first).
-    for (const std::string& arg : args)
-      if (arg.size() >= 7 && store::EqualsIgnoringCase(std::string_view(arg).substr(0, 7), "mailto:"))
-        QMetaObject::invokeMethod(
-            &window, [&window, uri = QString::fromStdString(arg)] { shell::ui::OpenMailtoRequest(window, uri); },
-            Qt::QueuedConnection);
     result = QApplication::exec();
   }
   kit::ObjectRegistry::Instance().RemoveObject(shell::kProgramProfileObject, &programProfile.Profile());
+  desktop::SetCurrentKeyring(nullptr);
   return result;
 }

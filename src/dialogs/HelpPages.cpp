@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "desktop/InstallLayout.h"
+
 namespace dialogs {
 
 const std::vector<HelpPage>& HelpPages() {
@@ -42,7 +44,11 @@ HelpTopic TopicOfPanel(int panel) {
 int PanelOf(HelpTopic topic) { return kFirstPanel + int(topic); }
 
 std::vector<std::string> HelpDirectoryCandidates() {
-  return {"help", "data/help", std::string(OSTR_SOURCE_DATA_DIR) + "/help"};
+  std::vector<std::string> dirs = {"help", "data/help"};
+  if (std::string installed = desktop::InstalledDataDirectory(desktop::ExecutableDirectory()); !installed.empty())
+    dirs.push_back(installed + "/help");
+  dirs.push_back(std::string(OSTR_SOURCE_DATA_DIR) + "/help");
+  return dirs;
 }
 
 std::string LocateHelpDirectory(const std::vector<std::string>& candidates) {

@@ -37,7 +37,8 @@ HelpTopic TopicOfPanel(int panel);
 int PanelOf(HelpTopic topic);
 
 // The places searched for the help folder, in order: "help" and "data/help" in the working
-// directory, then the source tree's data folder of the build.
+// directory, the installed data folder of an installed program, then the source tree's data folder
+// of the build.
 std::vector<std::string> HelpDirectoryCandidates();
 // The first candidate holding the index page; empty when there is none.
 std::string LocateHelpDirectory(const std::vector<std::string>& candidates = HelpDirectoryCandidates());

@@ -20,6 +20,7 @@ NewMailCount::Change NewMailCount::Update(long count, bool showNewCount) {
     change.countTitle = std::string(kProgramTitle) + "\nNew: " + std::to_string(count);
   }
   change.flash = m_last == 0 && count != 0;
+  change.rose = count > m_last;
   m_last = count;
   return change;
 }

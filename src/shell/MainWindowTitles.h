@@ -17,6 +17,7 @@ class NewMailCount {
     bool changed = false;      // nothing to do when false
     bool showCount = false;    // title "Ostrail\nNew: n"; otherwise restore the clock title
     bool flash = false;        // the count went from 0 to more
+    bool rose = false;         // more new mail than before: worth announcing on the desktop
     std::string countTitle;
   };
   Change Update(long count, bool showNewCount);

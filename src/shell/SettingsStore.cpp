@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "desktop/Keyring.h"
 #include "kit/Profile.h"
 #include "kit/Trace.h"
 #include "shell/PasswordScrambler.h"
@@ -17,6 +18,9 @@ constexpr const char* kSmtpDateApp = "SMTPDate";
 constexpr const char* kKey = ".";
 constexpr const char* kConnectionApp = "Connection";
 constexpr const char* kTrustApp = "TrustedCertificates";
+constexpr const char* kDesktopApp = "Desktop";
+// Marks of the passwords the desktop's keyring holds: the profile keeps none of their text.
+constexpr const char* kKeyringApp = "Keyring";
 
 std::int16_t SecurityValue(std::optional<std::int32_t> stored) {
   return stored && *stored >= ConnectionSettings::kNone && *stored <= ConnectionSettings::kImplicit
@@ -58,6 +62,86 @@ bool SaveConnection(kit::Profile& profile, const ConnectionSettings& c) {
   return ok;
 }
 
+DesktopSettings LoadDesktop(const kit::Profile& profile) {
+  DesktopSettings d;
+  if (auto notify = profile.QueryInt(kDesktopApp, "NewMailNotification")) d.newMailNotification = *notify != 0;
+  return d;
+}
+
+bool SaveDesktop(kit::Profile& profile, const DesktopSettings& d) {
+  return profile.WriteInt(kDesktopApp, "NewMailNotification", d.newMailNotification != 0);
+}
+
+// One password the keyring may hold, reached in the record.
+struct KeyringSlot {
+  KeyringAccount bit;
+  const char* account;  // the item's name in the keyring
+  const char* mark;     // the key of its mark in the profile
+  std::string (*get)(const UserSettings&);
+  void (*set)(UserSettings&, const std::string&);
+};
+
+const KeyringSlot kKeyringSlots[] = {
+    {kKeyringPop, "pop", "POP3Password", [](const UserSettings& s) { return FieldText(s.popPassword); },
+     [](UserSettings& s, const std::string& v) { SetField(s.popPassword, v); }},
+    {kKeyringLogin, "login", "LoginPassword", [](const UserSettings& s) { return FieldText(s.loginPassword); },
+     [](UserSettings& s, const std::string& v) { SetField(s.loginPassword, v); }},
+    {kKeyringSmtp, "smtp", "SMTPPassword", [](const UserSettings& s) { return s.connection.smtpPassword; },
+     [](UserSettings& s, const std::string& v) { s.connection.smtpPassword = v; }},
+};
+
+bool Marked(const kit::Profile& profile, const KeyringSlot& slot) {
+  return profile.QueryInt(kKeyringApp, slot.mark).value_or(0) == 1;
+}
+
+// Fills the passwords whose marks say the keyring holds them. One the keyring cannot give keeps what
+// the profile has (text left by a save that was cut short, else nothing) and, when that is nothing,
+// is noted, so that a save keeps its mark.
+void LoadKeyringPasswords(const kit::Profile& profile, const std::string& profileFile, UserSettings& settings) {
+  settings.desktop.keyringUnread = 0;
+  desktop::PasswordKeyring* keyring = desktop::CurrentKeyring();
+  const std::string name = desktop::KeyringProfileName(profileFile);
+  for (const KeyringSlot& slot : kKeyringSlots) {
+    if (!Marked(profile, slot)) continue;
+    std::string secret;
+    if (keyring && keyring->Lookup(name, slot.account, secret) == desktop::KeyringResult::Done)
+      slot.set(settings, secret);
+    else if (slot.get(settings).empty())
+      settings.desktop.keyringUnread |= slot.bit;
+  }
+}
+
+// Decides where each password goes before anything is written: into the keyring when it takes it
+// (the profile then holds the mark and no text), else into the profile's scrambled form. Returns
+// the record to write, with the passwords the keyring holds emptied, and the marks to set.
+struct KeyringPlan {
+  UserSettings stored;
+  std::uint8_t marks = 0;
+  std::uint8_t removals = 0;  // items to delete from the keyring once the profile no longer names them
+};
+
+KeyringPlan PlanKeyringPasswords(const kit::Profile& profile, const std::string& profileFile,
+                                 const UserSettings& settings) {
+  KeyringPlan plan{settings};
+  desktop::PasswordKeyring* keyring = desktop::CurrentKeyring();
+  const std::string name = desktop::KeyringProfileName(profileFile);
+  for (const KeyringSlot& slot : kKeyringSlots) {
+    const std::string secret = slot.get(settings);
+    const bool marked = Marked(profile, slot);
+    if (secret.empty()) {
+      // A password the keyring could not give this session is still there: keep pointing at it.
+      if (marked && (settings.desktop.keyringUnread & slot.bit)) plan.marks |= slot.bit;
+      else if (marked && keyring) plan.removals |= slot.bit;
+      continue;
+    }
+    if (keyring && keyring->Store(name, slot.account, secret) == desktop::KeyringResult::Done) {
+      plan.marks |= slot.bit;
+      slot.set(plan.stored, "");
+    }
+  }
+  return plan;
+}
+
 template <std::size_t N>
 void Terminate(char (&field)[N]) {
   field[N - 1] = '\0';
@@ -88,19 +172,40 @@ int LoadSettings(UserSettings& settings, const std::string& profileFile) {
   settings.headerInEditorNow = settings.headerInEditor;
   if (settings.version < kSettingsVersion) std::memset(settings.localMailPath, 0, sizeof settings.localMailPath);
   settings.connection = LoadConnection(profile);
+  settings.desktop = LoadDesktop(profile);
+  LoadKeyringPasswords(profile, profileFile, settings);
   TraceLine("LoadSettings: %s version %d\n", profileFile.c_str(), int(settings.version));
   return settings.version;
 }
 
 bool SaveSettings(UserSettings& settings, const std::string& profileFile) {
   settings.version = kSettingsVersion;
+  kit::Profile profile(profileFile);
+  // Every step below rewrites the file, and a crash may fall between any two: at each point the
+  // profile must still lead to every password. So the keyring takes its passwords first, a new mark
+  // is written before the text it replaces is dropped, and a mark is taken away only after the
+  // text is back in the profile.
+  const KeyringPlan plan = PlanKeyringPasswords(profile, profileFile, settings);
+  bool ok = true;
+  for (const KeyringSlot& slot : kKeyringSlots)
+    if ((plan.marks & slot.bit) && !Marked(profile, slot)) ok = profile.WriteInt(kKeyringApp, slot.mark, 1) && ok;
+  // With a mark unwritten, the profile keeps the password's text as well.
+  const UserSettings& source = ok ? plan.stored : settings;
   // Scramble a copy, so that other threads reading the record never see scrambled passwords.
-  PersistedSettings stored = settings;
+  PersistedSettings stored = source;
   ScramblePassword(stored.popPassword, sizeof stored.popPassword, kPopPasswordMask);
   ScramblePassword(stored.loginPassword, sizeof stored.loginPassword, kLoginPasswordMask);
-  kit::Profile profile(profileFile);
-  bool ok = profile.Write(kSettingsApp, kKey, std::string_view(reinterpret_cast<const char*>(&stored), sizeof stored));
-  ok = SaveConnection(profile, settings.connection) && ok;
+  ok = profile.Write(kSettingsApp, kKey, std::string_view(reinterpret_cast<const char*>(&stored), sizeof stored)) && ok;
+  ok = SaveConnection(profile, source.connection) && ok;
+  ok = SaveDesktop(profile, settings.desktop) && ok;
+  if (ok)
+    for (const KeyringSlot& slot : kKeyringSlots)
+      if (!(plan.marks & slot.bit) && Marked(profile, slot)) ok = profile.DeleteKey(kKeyringApp, slot.mark) && ok;
+  if (ok && plan.removals) {
+    const std::string name = desktop::KeyringProfileName(profileFile);
+    for (const KeyringSlot& slot : kKeyringSlots)
+      if (plan.removals & slot.bit) desktop::CurrentKeyring()->Remove(name, slot.account);
+  }
   TraceLine("SaveSettings: %s %s\n", profileFile.c_str(), ok ? "written" : "FAILED");
   return ok;
 }

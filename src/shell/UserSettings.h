@@ -175,9 +175,22 @@ struct ConnectionSettings {
   std::uint16_t EffectiveSmtpPort() const;
 };
 
+// How the program takes part in the desktop beyond its own windows. Kept beside the block as keys
+// of their own, like the connection settings; a profile without them gets these defaults.
+struct DesktopSettings {
+  std::int16_t newMailNotification = 1;  // announce new mail through the desktop's notification service
+  // Passwords the profile says the keyring holds but the keyring could not give when the profile was
+  // read (no keyring this session, or a locked one): bits of KeyringAccount. Saving keeps their marks,
+  // so that an empty password in memory never replaces the one in the keyring.
+  std::uint8_t keyringUnread = 0;
+};
+
+enum KeyringAccount : std::uint8_t { kKeyringPop = 1, kKeyringLogin = 2, kKeyringSmtp = 4 };
+
 // The persisted part followed by what lives only for this session.
 struct UserSettings : PersistedSettings {
   ConnectionSettings connection;
+  DesktopSettings desktop;
   char sessionPopPassword[31];
   std::int16_t showHeadersNow;
   std::int16_t headerInEditorNow;

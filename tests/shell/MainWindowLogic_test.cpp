@@ -16,13 +16,17 @@ TEST(NewMailCount, ShowsTheCountOnceFlashesOnceAndZeroRestoresTheClock) {
   EXPECT_TRUE(three.changed);
   EXPECT_TRUE(three.showCount);
   EXPECT_TRUE(three.flash);
+  EXPECT_TRUE(three.rose);
   EXPECT_EQ(three.countTitle, "Ostrail\nNew: 3");
   EXPECT_FALSE(count.Update(3, true).changed);
   auto five = count.Update(5, true);
   EXPECT_TRUE(five.showCount);
   EXPECT_FALSE(five.flash);
+  EXPECT_TRUE(five.rose);  // announced again, though the title flashed only once
+  EXPECT_FALSE(count.Update(4, true).rose);
   auto zero = count.Update(0, true);
   EXPECT_TRUE(zero.changed);
+  EXPECT_FALSE(zero.rose);
   EXPECT_FALSE(zero.showCount);
   auto hidden = count.Update(2, false);  // counted, flashed, but not shown without the option
   EXPECT_FALSE(hidden.showCount);

@@ -146,6 +146,7 @@ TEST(SettingsStore, ConnectionSettingsLiveInKeysOfTheirOwn) {
   // Longer than a block field holds, and with the bytes the scrambling marks.
   s.connection.smtpPassword = "a very long app password, 40 characters";
   s.connection.trustedCertificates["mail.example.net"] = "AB:CD:EF";
+  s.desktop.newMailNotification = 0;
   ASSERT_TRUE(SaveSettings(s, file));
 
   const kit::Profile profile(file);
@@ -163,6 +164,7 @@ TEST(SettingsStore, ConnectionSettingsLiveInKeysOfTheirOwn) {
   EXPECT_EQ(back.connection.smtpUser, "ann@example.net");
   EXPECT_EQ(back.connection.smtpPassword, s.connection.smtpPassword);
   EXPECT_EQ(back.connection.trustedCertificates, s.connection.trustedCertificates);
+  EXPECT_EQ(back.desktop.newMailNotification, 0);
 
   // A trust taken back is gone from the file too.
   back.connection.trustedCertificates.clear();
@@ -179,7 +181,9 @@ TEST(SettingsStore, AProfileFromBeforeKeepsItsUnprotectedConnections) {
   kit::Profile(file).Write("Mail", ".", std::string_view(reinterpret_cast<const char*>(&raw), sizeof raw));
   auto back = UserSettings::Defaults();
   back.connection = ConnectionSettings::Protected();  // whatever came before the load
+  back.desktop.newMailNotification = 0;
   ASSERT_EQ(LoadSettings(back, file), 98);
+  EXPECT_EQ(back.desktop.newMailNotification, 1);  // new mail is announced unless switched off
   EXPECT_EQ(back.connection.popSecurity, ConnectionSettings::kNone);
   EXPECT_EQ(back.connection.smtpSecurity, ConnectionSettings::kNone);
   EXPECT_EQ(back.connection.EffectiveSmtpPort(), 25);

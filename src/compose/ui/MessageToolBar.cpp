@@ -1,10 +1,10 @@
 #include "compose/ui/MessageToolBar.h"
 
 #include <QIcon>
-#include <QPainter>
 #include <QToolButton>
 
 #include "compose/MessageCommands.h"
+#include "desktop/ui/ToolIcons.h"
 #include "controls/ui/HintBubble.h"
 
 namespace compose::ui {
@@ -12,26 +12,12 @@ namespace {
 
 QString Text(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
-// A picture for a button when the icon theme has none: a tile with the hint's initial.
-QIcon ButtonIcon(const MessageToolbarButton& button) {
-  QPixmap pixmap(24, 24);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setBrush(QColor::fromHsv((button.hint * 37) % 360, 110, 210));
-  p.setPen(Qt::NoPen);
-  p.drawRoundedRect(QRectF(1, 1, 22, 22), 4, 4);
-  p.setPen(Qt::black);
-  p.drawText(pixmap.rect(), Qt::AlignCenter, QString(QChar(button.text.front())));
-  return QIcon::fromTheme(Text(button.iconName), QIcon(pixmap));
-}
-
 // Made once: every window shows the same pictures, and pictures made anew for each window would
 // leave their rendered copies behind in the toolkit's pixmap cache.
 const std::vector<QIcon>& ButtonIcons() {
   static const std::vector<QIcon> icons = [] {
     std::vector<QIcon> made;
-    for (const MessageToolbarButton& b : kMessageToolbar) made.push_back(ButtonIcon(b));
+    for (const MessageToolbarButton& b : kMessageToolbar) made.push_back(desktop::ui::ToolIcon(b.iconName));
     return made;
   }();
   return icons;

@@ -27,6 +27,7 @@ PromptSettingsForm::PromptSettingsForm(QWidget* owner, shell::UserSettings& sett
   w->addLayout(delayRow);
   w->addWidget(BindCheck(3072, "Show new message count in task list and with icon", OSTR_SETTING(settings, showNewCount)));
   w->addWidget(BindCheck(3073, "Questionable message header warning", OSTR_SETTING(settings, warnQuestionableHeader)));
+  w->addWidget(BindCheck(3082, "Desktop notification of new mail", OSTR_SETTING(settings, desktop.newMailNotification)));
   w->addStretch(1);
 
   auto* confirm = MakeGroup("Confirmation Prompts");

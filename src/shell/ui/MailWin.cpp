@@ -9,7 +9,6 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
@@ -25,6 +24,9 @@
 #include "addressing/ui/FilterListForm.h"
 #include "addressing/ui/GroupListForm.h"
 #include "controls/ui/HintBubble.h"
+#include "desktop/ui/InstanceServer.h"
+#include "desktop/ui/NewMailNotifier.h"
+#include "desktop/ui/ToolIcons.h"
 #include "dialogs/HelpPages.h"
 #include "dialogs/ui/HelpWindow.h"
 #include "dialogs/ui/InfoForms.h"
@@ -79,20 +81,6 @@ constexpr const char* kMainApp = "Main";
 // A draft is the text of one message pane; a larger file is no draft of ours.
 constexpr std::uintmax_t kMaxDraftSize = 256u << 20;
 constexpr int kMaxStatusText = 100;
-
-// A picture for a tool-bar button when the icon theme has none: a tile with the command's initial.
-QIcon FallbackIcon(const ToolbarButton& button) {
-  QPixmap pixmap(24, 24);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setBrush(QColor::fromHsv((button.bitmap - 480) * 24, 120, 200));
-  p.setPen(Qt::NoPen);
-  p.drawRoundedRect(QRectF(1, 1, 22, 22), 4, 4);
-  p.setPen(Qt::black);
-  p.drawText(pixmap.rect(), Qt::AlignCenter, QString(QChar(button.hint.front())));
-  return QIcon(pixmap);
-}
 
 QWidget* MakePage(QLabel*& statusLine, const QString& initial, QWidget* view) {
   auto* page = new QWidget;
@@ -272,14 +260,22 @@ void MailWin::BuildNotebook() {
   m_majorTabs->addTab(new dialogs::ui::NoNewsForm, "News");
 }
 
+desktop::ui::NewMailNotifier& MailWin::Notifier() {
+  // Made on first use: a window that never sees new mail never reaches for the session bus.
+  if (!m_notifier) {
+    m_notifier = new desktop::ui::NewMailNotifier(this);
+    connect(m_notifier, &desktop::ui::NewMailNotifier::activated, this, [this] { desktop::ui::RaiseWindow(this); });
+  }
+  return *m_notifier;
+}
+
 void MailWin::BuildToolBar() {
   m_toolBar = new QToolBar(this);
   m_toolBar->setObjectName("MainToolBar");
   m_toolBar->setMovable(false);
   m_toolBar->setIconSize(QSize(24, 24));
   for (const auto& button : kMainToolbar) {
-    QIcon icon = QIcon::fromTheme(QString::fromLatin1(button.iconName.data(), qsizetype(button.iconName.size())),
-                                  FallbackIcon(button));
+    QIcon icon = desktop::ui::ToolIcon(button.iconName);
     QString hint = QString::fromLatin1(button.hint.data(), qsizetype(button.hint.size()));
     QAction* action = m_toolBar->addAction(icon, hint.section('\n', 0, 0));
     action->setData(hint);
@@ -800,6 +796,8 @@ void MailWin::OnPosted(kit::PostedMessage& m) {
       if (!change.changed) return;
       setWindowTitle(change.showCount ? QString::fromStdString(change.countTitle) : m_clockTitle);
       if (change.flash) QApplication::alert(this);
+      if (change.rose && CurrentSettings().desktop.newMailNotification) Notifier().Announce(long(m.mp1));
+      if (m.mp1 == 0 && m_notifier) m_notifier->Withdraw();
       return;
     }
     case UM_OPENSETTINGS:

@@ -25,6 +25,9 @@ class wHintBubble;
 namespace dialogs::ui {
 class SettingsNotebook;
 }
+namespace desktop::ui {
+class NewMailNotifier;
+}
 
 namespace store {
 struct FolderEntry;
@@ -105,6 +108,7 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void ToggleCalendar();
   void OpenCalculator();
   void BuildToolBar();
+  desktop::ui::NewMailNotifier& Notifier();
   void PlaceToolBar(std::int32_t location);
   void SetViewFlag(std::int32_t flag, bool on);
   void ApplyViewFlags();
@@ -157,6 +161,7 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   ProgramProfile& m_profile;
   MainMenu* m_menu = nullptr;
   QToolBar* m_toolBar = nullptr;
+  desktop::ui::NewMailNotifier* m_notifier = nullptr;
   StatusBar* m_statusBar = nullptr;
   QTabWidget* m_majorTabs = nullptr;
   QTabWidget* m_minorTabs = nullptr;

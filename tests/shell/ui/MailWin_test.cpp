@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QIcon>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,8 +28,12 @@
 #include "store/StoreLayout.h"
 #include "kit/ui/CellBox.h"
 #include "support/ModalScript.h"
+#include "support/NotificationListener.h"
 #include "support/QtTestApp.h"
+#include "support/ScopedEnvironment.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SessionBus.h"
+#include "support/SkipOrFail.h"
 #include "support/TempDir.h"
 #include "shell/ui/StatusBar.h"
 #include "controls/ui/CalcWin.h"
@@ -89,6 +95,49 @@ TEST_F(MailWinTest, StartsWithTheInitialRunOrTheFirstRunPath) {
   EXPECT_FALSE(first.InitialRunDone());
   first.SettingsWindow()->Abort();
   ASSERT_TRUE(ProcessEventsUntil([&] { return first.InitialRunDone(); }));
+}
+
+// The window's side of the desktop notifications, against a listener on a private session bus.
+TEST_F(MailWinTest, NewMailIsAnnouncedOnTheDesktopUnlessSwitchedOffAndClickingBringsTheWindow) {
+  testing_support::SessionBus bus;
+  if (!bus.Running()) SKIP_OR_FAIL("dbus-daemon is needed for a private session bus");
+  testing_support::ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+  // The toolkit keeps the first session bus a process asks for; under CTest each test is a process.
+  if (!QDBusConnection::sessionBus().isConnected())
+    GTEST_SKIP() << "an earlier test in this process fixed the session bus; run this one alone";
+  QDBusConnection service = QDBusConnection::connectToBus(QString::fromStdString(bus.Address()), "notices");
+  testing_support::NotificationListener listener(service);
+  ASSERT_TRUE(listener.Serve());
+
+  WriteProfile();
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  window.show();
+  ProcessEventsUntil([&] { return false; }, 200);
+  window.Post(UM_NEWMAILCOUNT, 2);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return listener.notices.size() == 1; }));
+  EXPECT_EQ(listener.notices[0].body, "2 new messages");
+  window.Post(UM_NEWMAILCOUNT, 1);  // fewer: nothing new to tell
+  window.Post(UM_NEWMAILCOUNT, 3);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return listener.notices.size() == 2; }));
+  EXPECT_EQ(listener.notices[1].body, "3 new messages");
+  const uint id = 41;
+  EXPECT_EQ(listener.notices[1].replaces, id);
+
+  window.showMinimized();
+  listener.Invoke(id, "default");
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !window.isMinimized(); }));
+
+  // Seen: the notice goes. Switched off: none comes.
+  window.Post(UM_NEWMAILCOUNT, 0);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !listener.closed.empty(); }));
+  EXPECT_EQ(listener.closed.front(), id);
+  CurrentSettings().desktop.newMailNotification = 0;
+  window.Post(UM_NEWMAILCOUNT, 4);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.windowTitle() == "Ostrail\nNew: 4"; }));
+  ProcessEventsUntil([&] { return false; }, 200);
+  EXPECT_EQ(listener.notices.size(), 2u);
+  QDBusConnection::disconnectFromBus("notices");
 }
 
 TEST_F(MailWinTest, NewMailTitleStatusTextsAndGauges) {
@@ -260,8 +309,9 @@ TEST_F(MailWinTest, CalendarCalculatorAndPrintingCommands) {
   }
 }
 
-// Not a check: leaves a picture of the main window for anyone without a display
-// (build/test/tests/shell/ui/main-window.png).
+// Not a check: leaves pictures of the main window for anyone without a display, one with the
+// program's own tool-bar drawings (build/test/tests/shell/ui/main-window.png) and one with a desktop
+// icon theme where it is installed (main-window-icon-theme.png).
 TEST_F(MailWinTest, ScreenshotOfTheMainWindow) {
   WriteProfile();
   // A few messages in every state, so that the picture shows the rows' attributes.
@@ -280,18 +330,29 @@ TEST_F(MailWinTest, ScreenshotOfTheMainWindow) {
     index = line + "\r\n" + index;
   }
   dir.Write("mail/ostr.ndx", index);
-  ProgramProfile profile("OSTRC.INI");
-  ui::MailWin window(profile);
-  window.resize(800, 500);
-  window.show();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
-  window.Post(UM_MAILSTATUS, 0, 1, kit::MakePayload(std::string("Mail checked at 16:46 (0 new)")));
-  window.Post(UM_SENDPROGRESS, 40);
-  ProcessEventsUntil([&] { return window.Status()->SendGauge()->isVisible(); });
-  QApplication::processEvents();
   const char* bin = std::getenv("OSTR_SCREENSHOT_DIR");
-  std::string target = std::string(bin ? bin : SCREENSHOT_DIR) + "/main-window.png";
-  EXPECT_TRUE(window.grab().save(QString::fromStdString(target)));
+  auto picture = [&](const std::string& file) {
+    ProgramProfile profile("OSTRC.INI");
+    ui::MailWin window(profile);
+    window.resize(800, 500);
+    window.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+    window.Post(UM_MAILSTATUS, 0, 1, kit::MakePayload(std::string("Mail checked at 16:46 (0 new)")));
+    window.Post(UM_SENDPROGRESS, 40);
+    ProcessEventsUntil([&] { return window.Status()->SendGauge()->isVisible(); });
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(QString::fromStdString(std::string(bin ? bin : SCREENSHOT_DIR) + "/" + file)));
+  };
+  const QString theme = QIcon::themeName();
+  const QStringList paths = QIcon::themeSearchPaths();
+  QIcon::setThemeName("no-such-theme");
+  picture("main-window.png");
+  // The offscreen platform knows no desktop's icon folders; a desktop session names them itself.
+  QIcon::setThemeSearchPaths({"/usr/share/icons"});
+  QIcon::setThemeName("Adwaita");
+  if (QIcon::hasThemeIcon("document-open")) picture("main-window-icon-theme.png");
+  QIcon::setThemeSearchPaths(paths);
+  QIcon::setThemeName(theme);
 }
 
 }  // namespace
