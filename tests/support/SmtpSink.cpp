@@ -50,7 +50,11 @@ std::vector<std::string> SmtpSink::Transactions() const {
     std::ifstream in(entry.path(), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    result.push_back(text.str());
+    // smtp-sink creates the file when the transaction begins and ends it with an empty line once
+    // the message is whole: one still being written is not a transaction yet.
+    const std::string dump = text.str();
+    if (dump.size() < 2 || dump.compare(dump.size() - 2, 2, "\n\n") != 0) continue;
+    result.push_back(dump);
   }
   return result;
 }
