@@ -29,6 +29,8 @@
 #include "shell/Session.h"
 #include "shell/WindowMessages.h"
 #include "dialogs/ColorTable.h"
+#include "editor/ui/Editor.h"
+#include "spelling/ui/PaneTools.h"
 
 namespace compose::ui {
 namespace {
@@ -178,6 +180,15 @@ void MessageWin::BuildMenu() {
                  {MC_HEADER_DISPLAY, "~Display message header", true}});
   m_form->MessagePane()->AddInsertCommands(menuOf("~Insert"), active);
   m_form->MessagePane()->AddBlockCommands(menuOf("~Block"), active);
+  QMenu* tools = menuOf("~Tools");
+  QMenu* spelling = tools->addMenu(kit::ui::MnemonicText("~Spelling checker"));
+  m_menus.emplace_back("~Spelling checker", spelling);
+  connect(spelling, &QMenu::aboutToShow, this, [this, spelling] { PrepareMenu(spelling); });
+  fill(spelling, {{MC_SPELL_FILE, "~File from beginning"},
+                  {MC_SPELL_REST, "~Rest of file (from cursor)"},
+                  {MC_SPELL_BLOCK, "~Block"},
+                  {MC_SPELL_WORD, "~Word"}});
+  fill(tools, {{MC_THESAURUS, "~Thesaurus..."}});
   fill(menuOf("~Window"), {{MC_TILE, "~Tile"},
                            {MC_CASCADE, "~Cascade"},
                            {0, nullptr},
@@ -244,7 +255,11 @@ void MessageWin::PrepareMenu(QMenu*) {
                               m_form->Button(MC_MESSAGE_PANE)->isEnabled());
   enable(MC_REPLY_PANE, splitOn && m_form->CurrentLayout() != PaneLayout::Split &&
                             m_form->Button(MC_REPLY_PANE)->isEnabled());
-  enable(MC_EDIT_FILE, false);
+  // "~Tools": spelling and synonyms change the text, so they need an editable pane.
+  for (auto& [name, menu] : m_menus)
+    if (name == "~Spelling checker") menu->menuAction()->setEnabled(editable);
+  for (int command : {MC_SPELL_FILE, MC_SPELL_REST, MC_SPELL_WORD, MC_THESAURUS}) enable(command, editable);
+  enable(MC_SPELL_BLOCK, editable && pane->textCursor().hasSelection());
   // "~Navigate".
   for (int command : {MC_NEXT, MC_PREVIOUS, MC_DELETE, MC_DELETE_NEXT, MC_DELETE_PREVIOUS})
     enable(command, !writing && hasEntry);
@@ -447,6 +462,14 @@ void MessageWin::OnCommand(int command) {
     case MC_BROWSER:
     case MC_FTP:
       return OpenWordAtCursor();
+    case MC_SPELL_FILE:
+    case MC_SPELL_REST:
+    case MC_SPELL_BLOCK:
+    case MC_SPELL_WORD:
+    case MC_THESAURUS:
+      return RunPaneTool(command);
+    case MC_EDIT_FILE:
+      return EditFile();
     case MC_CLOSE:
     case 2:
       close();

@@ -94,6 +94,8 @@ class MessageWin : public kit::ui::PostTarget<QMainWindow> {
   void Print(bool formatted);
   void SaveAddress();
   void OpenWordAtCursor();
+  void RunPaneTool(int command);
+  void EditFile();
   void FileInFolder(bool move);
   void ChooseColors();
   void ChooseFont();

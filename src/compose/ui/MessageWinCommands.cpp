@@ -18,6 +18,8 @@
 #include "dialogs/ui/FileExistsForm.h"
 #include "editor/DetachAttachments.h"
 #include "editor/Uuencode.h"
+#include "editor/ui/Editor.h"
+#include "spelling/ui/PaneTools.h"
 #include "kit/DialogService.h"
 #include "kit/ObjectRegistry.h"
 #include "shell/Session.h"
@@ -212,6 +214,20 @@ void MessageWin::OpenWordAtCursor() {
   if (word.empty() || word.front() == '-') return kit::Dialogs().Alarm(kit::WA_WARNING);
   if (work::RunExternalProgram(urlOpener, word, work::RunMode::Background) != 0)
     kit::ShowMessage("Web Browser", "The program " + urlOpener + " could not be started for " + word + ".");
+}
+
+void MessageWin::RunPaneTool(int command) {
+  editor::ui::MleWindow* pane = ActivePane();
+  if (!pane || pane->ReadOnly()) return kit::Dialogs().Alarm(kit::WA_WARNING);
+  spelling::ui::ToolContext context;
+  context.startupDirectory = spelling::ui::ProgramDirectory();
+  context.showNote = [](const std::string& path) { new editor::ui::Editor(0, path); };
+  spelling::ui::RunToolCommand(*pane, command, context);
+}
+
+void MessageWin::EditFile() {
+  auto* editor = new editor::ui::Editor(0);
+  editor->OnCommand(1002);  // "~Open...": it asks for the file
 }
 
 void MessageWin::ChooseColors() {

@@ -35,6 +35,8 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "work/PrintThread.h"
+#include "spelling/WordListFormat.h"
+#include "support/ScopedEnvironment.h"
 
 using namespace shell;
 using compose::ui::MessageWin;
@@ -567,6 +569,42 @@ TEST_F(MessageWindowsTest, ScreenshotOfAMessageWindow) {
   const char* bin = std::getenv("OSTR_SCREENSHOT_DIR");
   std::string target = std::string(bin ? bin : SCREENSHOT_DIR) + "/message-window.png";
   EXPECT_TRUE(w->grab().save(QString::fromStdString(target)));
+  w->close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MessageWindowsTest, ToolsMenuChecksSpellingInAnEditablePane) {
+  dir.Write("dict/OSTDICT.BIN", spelling::BuildMainWordList({"the", "fox", "brown"}));
+  testing_support::ScopedEnvironment noOsedata("OSEDATA", std::nullopt);
+  testing_support::ScopedEnvironment data("OSTDATA", dir / "dict");
+  WriteList({{"30E70001.RCV", Plain("one")}});
+  ui::IndexForm inbox(nullptr, dir / "mail/ostr.ndx");
+  inbox.LoadRows();
+  MessageWin* w = Open(inbox, "30E70001.RCV");
+  ASSERT_NE(w, nullptr);
+  // A message being read cannot be changed: the tools are off and only sound the alarm.
+  w->PreparedMenu("~Tools");
+  EXPECT_FALSE(w->MenuItem(compose::MC_SPELL_FILE)->isEnabled());
+  EXPECT_FALSE(w->MenuItem(compose::MC_THESAURUS)->isEnabled());
+  w->OnCommand(compose::MC_SPELL_FILE);
+  EXPECT_EQ(dialogs.Alarms().size(), 1u);
+
+  editor::ui::MleWindow* pane = w->ActivePane();
+  pane->SetReadOnly(false);
+  pane->SetText("Thhe brown fox\n");
+  w->PreparedMenu("~Tools");
+  EXPECT_TRUE(w->MenuItem(compose::MC_SPELL_FILE)->isEnabled());
+  EXPECT_FALSE(w->MenuItem(compose::MC_SPELL_BLOCK)->isEnabled());  // nothing selected
+  WhenModal([](QWidget* d) {
+    EXPECT_EQ(d->windowTitle(), "Suggested Spellings for \"Thhe\"");
+    d->findChild<QListWidget*>("picklist")->setCurrentRow(0);
+    d->findChild<QPushButton*>("OK")->click();
+  });
+  w->OnCommand(compose::MC_SPELL_FILE);
+  EXPECT_EQ(pane->Text(), "The brown fox\n");
   w->close();
 }
 
