@@ -23,6 +23,8 @@
 #include "kit/ObjectRegistry.h"
 #include "kit/Profile.h"
 #include "kit/ui/BaseForm.h"
+#include "kit/ui/BarFrame.h"
+#include "kit/ui/FontSetting.h"
 #include "kit/ui/Mnemonics.h"
 #include "kit/ui/WindowArrangement.h"
 #include "kit/ui/WindowPlacement.h"
@@ -38,35 +40,23 @@ namespace {
 constexpr int kDefaultWidth = 380;
 constexpr int kDefaultHeight = 260;
 
-struct Item {
-  int command;  // 0: separator
-  const char* label;
-  bool checkable = false;
-};
-
 }  // namespace
 
 MessageWin::MessageWin(MessageIndex* index, const std::optional<store::MailEntry>& entry, int windowNumber,
                        const std::string& viewName)
-    : m_index(index), m_positionKey(viewName + std::to_string(windowNumber)) {
+    : FrameWindow(viewName + std::to_string(windowNumber)), m_index(index) {
   m_form = new MessageForm(this, windowNumber);
   Build(entry);
 }
 
 MessageWin::MessageWin(MessageIndex* index, const std::optional<store::MailEntry>& entry, int windowNumber,
                        const std::string& viewName, OutgoingTag)
-    : m_index(index), m_positionKey(viewName + std::to_string(windowNumber)) {
+    : FrameWindow(viewName + std::to_string(windowNumber)), m_index(index) {
   m_form = new OutMessageForm(this, windowNumber);
   Build(entry);
 }
 
-MessageWin::~MessageWin() {
-  kit::ObjectRegistry::Instance().RemoveObject(shell::kAppFrameObject, static_cast<const void*>(static_cast<QWidget*>(this)));
-}
-
-kit::Profile* MessageWin::Profile() const {
-  return kit::ObjectRegistry::Instance().GetObject<kit::Profile>(kit::ui::kPlacementProfileObject);
-}
+MessageWin::~MessageWin() = default;
 
 void MessageWin::WriteSetting(const char* name, std::int32_t value) {
   if (kit::Profile* profile = Profile()) compose::WriteSetting(*profile, name, value);
@@ -89,45 +79,19 @@ void MessageWin::Build(const std::optional<store::MailEntry>& entry) {
   ApplyPaneSettings();
   m_form->ShowButtons(m_settings.buttonsShown != 0);
   if (!shell::CurrentOptions().noToolbar) PlaceToolBar(m_settings.toolbarShown != 0, m_settings.toolbarLocation);
-  kit::Profile* profile = Profile();
-  if (!profile || !kit::ui::HasStoredSize(*profile, m_positionKey) ||
-      !kit::ui::RestoreWindowPlacement(*profile, this, m_positionKey))
-    resize(kDefaultWidth, kDefaultHeight);
+  RestorePlacement(kDefaultWidth, kDefaultHeight);
   // Replies and forwards belong to writing, which this window does not offer yet.
   m_form->Button(MC_REPLY)->setEnabled(false);
   LoadEntry(entry);
-  show();
-  m_placed = true;
+  ShowPlaced();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Menu bar and keys
 
-QAction* MessageWin::AddItem(QMenu* menu, int command, const char* label, bool checkable) {
-  QAction* action = menu->addAction(kit::ui::MnemonicText(label));
-  action->setData(command);
-  action->setCheckable(checkable);
-  connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
-  m_items.emplace_back(command, action);
-  return action;
-}
-
 void MessageWin::BuildMenu() {
-  QMenuBar* bar = menuBar();
-  auto menuOf = [&](const char* title) {
-    QMenu* menu = bar->addMenu(kit::ui::MnemonicText(title));
-    m_menus.emplace_back(title, menu);
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] { PrepareMenu(menu); });
-    return menu;
-  };
-  auto fill = [&](QMenu* menu, std::initializer_list<Item> items) {
-    for (const Item& i : items) {
-      if (i.command == 0)
-        menu->addSeparator();
-      else
-        AddItem(menu, i.command, i.label, i.checkable);
-    }
-  };
+  auto menuOf = [this](const char* title) { return AddMenu(nullptr, title); };
+  auto fill = [this](QMenu* menu, std::initializer_list<Item> items) { Fill(menu, items); };
   auto active = [this] { return ActivePane(); };
 
   fill(menuOf("~Message"), {{MC_REPLY, "~Reply..."},
@@ -162,8 +126,7 @@ void MessageWin::BuildMenu() {
                              {MC_NEXT_HIT, "Next text search match"},
                              {MC_PREVIOUS_HIT, "Previous text search match"}});
   QMenu* options = menuOf("~Options");
-  QMenu* toolbar = options->addMenu(kit::ui::MnemonicText("~Toolbar"));
-  connect(toolbar, &QMenu::aboutToShow, this, [this, toolbar] { PrepareMenu(toolbar); });
+  QMenu* toolbar = AddMenu(options, "~Toolbar");
   fill(toolbar, {{MC_TOOLBAR_DISPLAY, "~Display", true},
                  {0, nullptr},
                  {ToolbarPlaceCommand(kToolbarTop), "~Top", true},
@@ -181,9 +144,7 @@ void MessageWin::BuildMenu() {
   m_form->MessagePane()->AddInsertCommands(menuOf("~Insert"), active);
   m_form->MessagePane()->AddBlockCommands(menuOf("~Block"), active);
   QMenu* tools = menuOf("~Tools");
-  QMenu* spelling = tools->addMenu(kit::ui::MnemonicText("~Spelling checker"));
-  m_menus.emplace_back("~Spelling checker", spelling);
-  connect(spelling, &QMenu::aboutToShow, this, [this, spelling] { PrepareMenu(spelling); });
+  QMenu* spelling = AddMenu(tools, "~Spelling checker");
   fill(spelling, {{MC_SPELL_FILE, "~File from beginning"},
                   {MC_SPELL_REST, "~Rest of file (from cursor)"},
                   {MC_SPELL_BLOCK, "~Block"},
@@ -214,21 +175,6 @@ void MessageWin::BuildAccelerators() {
   }
 }
 
-QAction* MessageWin::MenuItem(int command) const {
-  for (const auto& [n, action] : m_items)
-    if (n == command) return action;
-  return nullptr;
-}
-
-QMenu* MessageWin::PreparedMenu(const char* title) {
-  for (auto& [name, menu] : m_menus)
-    if (name == title) {
-      PrepareMenu(menu);
-      return menu;
-    }
-  return nullptr;
-}
-
 void MessageWin::PrepareMenu(QMenu*) {
   const bool writing = m_form->Writing();
   const bool hasEntry = Entry().has_value();
@@ -256,8 +202,8 @@ void MessageWin::PrepareMenu(QMenu*) {
   enable(MC_REPLY_PANE, splitOn && m_form->CurrentLayout() != PaneLayout::Split &&
                             m_form->Button(MC_REPLY_PANE)->isEnabled());
   // "~Tools": spelling and synonyms change the text, so they need an editable pane.
-  for (auto& [name, menu] : m_menus)
-    if (name == "~Spelling checker") menu->menuAction()->setEnabled(editable);
+  if (QAction* first = MenuItem(MC_SPELL_FILE))
+    if (auto* spelling = qobject_cast<QMenu*>(first->parent())) spelling->menuAction()->setEnabled(editable);
   for (int command : {MC_SPELL_FILE, MC_SPELL_REST, MC_SPELL_WORD, MC_THESAURUS}) enable(command, editable);
   enable(MC_SPELL_BLOCK, editable && pane->textCursor().hasSelection());
   // "~Navigate".
@@ -298,20 +244,8 @@ bool MessageWin::eventFilter(QObject* watched, QEvent* event) {
 // Settings
 
 QFont MessageWin::PaneFont() const {
-  auto parse = [](const std::string& name, QFont fallback) {
-    // "size.family", as the font dialogs of the program write it.
-    std::size_t dot = name.find('.');
-    if (dot == std::string::npos) return fallback;
-    bool ok = false;
-    int size = QString::fromStdString(name.substr(0, dot)).toInt(&ok);
-    QString family = QString::fromStdString(name.substr(dot + 1));
-    if (!ok || size <= 0 || size > 200 || family.isEmpty()) return fallback;
-    QFont font(family);
-    font.setPointSize(size);
-    return font;
-  };
-  if (m_settings.normalFontInUse != 0) return parse(m_settings.normalFont, font());
-  return parse(m_settings.monoFont, QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  if (m_settings.normalFontInUse != 0) return kit::ui::FontFromSetting(m_settings.normalFont, font());
+  return kit::ui::FontFromSetting(m_settings.monoFont, QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
 void MessageWin::ApplyPaneSettings() {
@@ -338,54 +272,16 @@ void MessageWin::ApplyPaneSettings() {
 void MessageWin::PlaceToolBar(bool shown, std::int32_t location) {
   delete m_toolBar;
   m_toolBar = nullptr;
-  if (!shown) return;
-  const shell::UserSettings& s = shell::CurrentSettings();
-  m_toolBar = new MessageToolBar(nullptr, MessageToolbarLocation(location), s.hintsViewer != 0, s.hintDelay);
-  m_toolBar->onCommand = [this](int command) { OnCommand(command); };
-  m_toolBar->SetSendHint(m_form->Writing());
-  for (std::size_t i = 0; i < kMessageToolbar.size(); ++i)
-    if (kMessageToolbar[i].command == MC_REPLY || kMessageToolbar[i].command == MC_FORWARD)
-      m_toolBar->Buttons()[i]->setEnabled(false);
-  // The bar is a widget of the window's frame around the form, placed by a small layout of its own.
-  auto* frame = new QWidget(this);
-  auto* box = (location == kToolbarLeft || location == kToolbarRight)
-                  ? static_cast<QBoxLayout*>(new QHBoxLayout(frame))
-                  : static_cast<QBoxLayout*>(new QVBoxLayout(frame));
-  box->setContentsMargins(0, 0, 0, 0);
-  box->setSpacing(0);
-  QWidget* old = takeCentralWidget();
-  if (old && old != m_form) {
-    m_form->setParent(nullptr);
-    delete old;
+  if (shown) {
+    const shell::UserSettings& s = shell::CurrentSettings();
+    m_toolBar = new MessageToolBar(nullptr, MessageToolbarLocation(location), s.hintsViewer != 0, s.hintDelay);
+    m_toolBar->onCommand = [this](int command) { OnCommand(command); };
+    m_toolBar->SetSendHint(m_form->Writing());
+    for (std::size_t i = 0; i < kMessageToolbar.size(); ++i)
+      if (kMessageToolbar[i].command == MC_REPLY || kMessageToolbar[i].command == MC_FORWARD)
+        m_toolBar->Buttons()[i]->setEnabled(false);
   }
-  m_toolBar->setParent(frame);
-  const bool first = location == kToolbarTop || location == kToolbarLeft;
-  if (first) box->addWidget(m_toolBar, 0, Qt::AlignLeft | Qt::AlignTop);
-  box->addWidget(m_form, 1);
-  if (!first) box->addWidget(m_toolBar, 0, Qt::AlignLeft | Qt::AlignTop);
-  setCentralWidget(frame);
-}
-
-void MessageWin::SavePlacement() {
-  if (!m_placed || isMinimized()) return;
-  if (kit::Profile* profile = Profile()) kit::ui::SaveWindowPlacement(*profile, this, m_positionKey);
-}
-
-void MessageWin::moveEvent(QMoveEvent* event) {
-  QMainWindow::moveEvent(event);
-  SavePlacement();
-}
-
-void MessageWin::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  SavePlacement();
-}
-
-void MessageWin::changeEvent(QEvent* event) {
-  // Dialogs and message boxes find their owner under "AppFrame".
-  if (event->type() == QEvent::ActivationChange && isActiveWindow())
-    kit::ObjectRegistry::Instance().PutObject(shell::kAppFrameObject, static_cast<QWidget*>(this));
-  QMainWindow::changeEvent(event);
+  kit::ui::FrameWithBar(*this, m_form, m_toolBar, kit::ui::BarSide(location - kToolbarTop));
 }
 
 void MessageWin::closeEvent(QCloseEvent* event) {
@@ -432,7 +328,7 @@ void MessageWin::OnCommand(int command) {
     return;
   }
   editor::ui::MleWindow* pane = ActivePane();
-  if (pane && pane->RunEditCommand(command)) return;
+  if ((pane && pane->RunEditCommand(command)) || dialogs::ui::RunHelpCommand(this, command)) return;
   switch (command) {
     case MC_NEXT:
     case MC_PREVIOUS:
@@ -508,24 +404,6 @@ void MessageWin::OnCommand(int command) {
     case MC_CASCADE:
       kit::ui::CascadeWindows(m_index ? m_index->MessageWindows() : std::vector<QWidget*>{this}, this);
       return;
-    case MC_HELP_INDEX:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::Index);
-      return;
-    case MC_HELP_GENERAL:
-    case 998:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::MainWindow);
-      return;
-    case MC_HELP_USING:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::UsingHelp);
-      return;
-    case MC_HELP_KEYS:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::Keys);
-      return;
-    case MC_PRODUCT_INFO: {
-      dialogs::ui::AboutForm about(this, dialogs::ui::AboutForm::Opened::FromMenu);
-      about.exec();
-      return;
-    }
     default:
       // Replies, forwards and the other commands of writing: not offered by this window yet.
       return;

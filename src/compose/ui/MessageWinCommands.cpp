@@ -22,6 +22,7 @@
 #include "spelling/ui/PaneTools.h"
 #include "kit/DialogService.h"
 #include "kit/ObjectRegistry.h"
+#include "kit/ui/FontSetting.h"
 #include "shell/Session.h"
 #include "store/HeaderFields.h"
 #include "dialogs/ColorTable.h"
@@ -240,14 +241,6 @@ void MessageWin::ChooseColors() {
   WriteSetting(kSetBackground, m_settings.background);
 }
 
-namespace {
-
-std::string FontName(const QFont& font) {
-  return std::to_string(font.pointSize() > 0 ? font.pointSize() : 10) + "." + font.family().toStdString();
-}
-
-}  // namespace
-
 void MessageWin::ChooseFont() {
   editor::ui::MleWindow* pane = ActivePane();
   if (!pane) return;
@@ -256,7 +249,7 @@ void MessageWin::ChooseFont() {
   if (!ok) return;
   pane->SetTextFont(chosen);
   std::string& name = m_settings.normalFontInUse ? m_settings.normalFont : m_settings.monoFont;
-  name = FontName(chosen).substr(0, kFontNameCapacity - 1);
+  name = kit::ui::FontSettingName(chosen).substr(0, kFontNameCapacity - 1);
   if (kit::Profile* profile = Profile())
     WriteFontSetting(*profile, m_settings.normalFontInUse ? kSetNormalFont : kSetMonoFont, name);
 }
@@ -285,7 +278,7 @@ void MessageWin::ToggleHeaders() {
 
 void MessageWin::PaneStyleChanged(editor::ui::MleWindow* pane) {
   kit::Profile* profile = Profile();
-  std::string name = FontName(pane->font()).substr(0, kFontNameCapacity - 1);
+  std::string name = kit::ui::FontSettingName(pane->font()).substr(0, kFontNameCapacity - 1);
   (m_settings.normalFontInUse ? m_settings.normalFont : m_settings.monoFont) = name;
   if (profile) WriteFontSetting(*profile, m_settings.normalFontInUse ? kSetNormalFont : kSetMonoFont, name);
   // The pane's colours are kept as the nearest of the sixteen the settings can name.

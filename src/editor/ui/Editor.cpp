@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -14,9 +13,7 @@
 #include "compose/MessageWindowSettings.h"
 #include "compose/TemplateStore.h"
 #include "dialogs/ColorTable.h"
-#include "dialogs/HelpPages.h"
 #include "dialogs/ui/HelpWindow.h"
-#include "dialogs/ui/InfoForms.h"
 #include "editor/EditorCommands.h"
 #include "editor/ui/EditorToolBar.h"
 #include "editor/ui/MleWindow.h"
@@ -24,6 +21,7 @@
 #include "kit/ObjectRegistry.h"
 #include "kit/Profile.h"
 #include "kit/ui/BaseForm.h"
+#include "kit/ui/BarFrame.h"
 #include "kit/ui/FontSetting.h"
 #include "kit/ui/Mnemonics.h"
 #include "kit/ui/WindowArrangement.h"
@@ -39,12 +37,6 @@ constexpr int kDefaultHeight = 200;
 // A new editor opens this far right of and below the one it came from.
 constexpr int kSiblingOffset = 10;
 
-struct Item {
-  int command;  // 0: separator
-  const char* label;
-  bool checkable = false;
-};
-
 constexpr int ToolbarPlaceCommand(int location) { return int(ED_TOOLBAR_BASE) + location; }
 
 }  // namespace
@@ -59,11 +51,10 @@ EditorFileDialogs& FileDialogs() {
 }
 
 Editor::Editor(int number, const std::string& fileName, kit::WindowRef opener)
-    : m_number(number), m_fileName(fileName), m_opener(std::move(opener)),
-      m_positionKey("Editor" + std::to_string(number)) {
+    : FrameWindow("Editor" + std::to_string(number)), m_number(number), m_fileName(fileName),
+      m_opener(std::move(opener)) {
   setAttribute(Qt::WA_DeleteOnClose);
-  if (auto* profile = kit::ObjectRegistry::Instance().GetObject<kit::Profile>(kit::ui::kPlacementProfileObject))
-    m_settings = EditorSettings::Read(*profile);
+  if (kit::Profile* profile = Profile()) m_settings = EditorSettings::Read(*profile);
   m_pane = new MleWindow;
   m_pane->setObjectName(QStringLiteral("pane"));
   m_pane->SetWordWrap(true);  // the editor always wraps
@@ -82,51 +73,23 @@ Editor::Editor(int number, const std::string& fileName, kit::WindowRef opener)
   setCentralWidget(m_pane);
   if (!shell::CurrentOptions().noToolbar) PlaceToolBar(m_settings.toolbarShown != 0, m_settings.toolbarLocation);
   ApplySettings();
-  auto* profile = kit::ObjectRegistry::Instance().GetObject<kit::Profile>(kit::ui::kPlacementProfileObject);
-  if (!profile || !kit::ui::HasStoredSize(*profile, m_positionKey) ||
-      !kit::ui::RestoreWindowPlacement(*profile, this, m_positionKey))
-    resize(kDefaultWidth, kDefaultHeight);
+  RestorePlacement(kDefaultWidth, kDefaultHeight);
   if (!m_fileName.empty() && LoadFile(m_fileName)) {
     m_pane->SetModified(false);
     m_pane->moveCursor(QTextCursor::Start);
   }
   SetCaption();
-  show();
-  m_ready = true;
+  ShowPlaced();
 }
 
-Editor::~Editor() {
-  kit::ObjectRegistry::Instance().RemoveObject(shell::kAppFrameObject, static_cast<const void*>(static_cast<QWidget*>(this)));
-}
+Editor::~Editor() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Menu bar
 
-QAction* Editor::AddItem(QMenu* menu, int command, const char* label, bool checkable) {
-  QAction* action = menu->addAction(kit::ui::MnemonicText(label));
-  action->setData(command);
-  action->setCheckable(checkable);
-  connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
-  m_items.emplace_back(command, action);
-  return action;
-}
-
 void Editor::BuildMenu() {
-  QMenuBar* bar = menuBar();
-  auto menuOf = [&](QMenu* parent, const char* title) {
-    QMenu* menu = parent ? parent->addMenu(kit::ui::MnemonicText(title)) : bar->addMenu(kit::ui::MnemonicText(title));
-    m_menus.emplace_back(title, menu);
-    connect(menu, &QMenu::aboutToShow, this, [this] { PrepareMenu(); });
-    return menu;
-  };
-  auto fill = [&](QMenu* menu, std::initializer_list<Item> items) {
-    for (const Item& i : items) {
-      if (i.command == 0)
-        menu->addSeparator();
-      else
-        AddItem(menu, i.command, i.label, i.checkable);
-    }
-  };
+  auto menuOf = [this](QMenu* parent, const char* title) { return AddMenu(parent, title); };
+  auto fill = [this](QMenu* menu, std::initializer_list<Item> items) { Fill(menu, items); };
   fill(menuOf(nullptr, "~File"), {{ED_NEW, "~New..."},
                                   {ED_OPEN, "~Open..."},
                                   {ED_SAVE, "~Save"},
@@ -168,23 +131,7 @@ void Editor::BuildMenu() {
                                   {ED_PRODUCT_INFO, "~Product information..."}});
 }
 
-QAction* Editor::MenuItem(int command) const {
-  for (const auto& [n, action] : m_items)
-    if (n == command) return action;
-  return nullptr;
-}
-
-QMenu* Editor::PreparedMenu(const char* title) {
-  for (auto& [name, menu] : m_menus)
-    if (name == title) {
-      // The pane prepares its own items as the menu opens.
-      emit menu->aboutToShow();
-      return menu;
-    }
-  return nullptr;
-}
-
-void Editor::PrepareMenu() {
+void Editor::PrepareMenu(QMenu*) {
   const bool editable = !m_pane->ReadOnly();
   const bool selection = m_pane->textCursor().hasSelection();
   auto enable = [this](int command, bool on) {
@@ -200,8 +147,8 @@ void Editor::PrepareMenu() {
   check(ED_TOOLBAR_DISPLAY, m_toolBar != nullptr);
   for (int location = compose::kToolbarTop; location <= compose::kToolbarBottom; ++location)
     check(ToolbarPlaceCommand(location), m_settings.toolbarLocation == location);
-  for (auto& [name, menu] : m_menus)
-    if (name == "~Toolbar") menu->setEnabled(!shell::CurrentOptions().noToolbar);
+  if (QAction* display = MenuItem(ED_TOOLBAR_DISPLAY))
+    if (auto* toolbar = qobject_cast<QMenu*>(display->parent())) toolbar->menuAction()->setEnabled(!shell::CurrentOptions().noToolbar);
   for (int command : {ED_SPELL_FILE, ED_SPELL_REST, ED_SPELL_WORD, ED_THESAURUS}) enable(command, editable);
   enable(ED_SPELL_BLOCK, editable && selection);
 }
@@ -210,8 +157,7 @@ void Editor::PrepareMenu() {
 // Settings and placement
 
 void Editor::WriteSetting(const char* name, std::int32_t value) {
-  if (auto* profile = kit::ObjectRegistry::Instance().GetObject<kit::Profile>(kit::ui::kPlacementProfileObject))
-    compose::WriteSetting(*profile, name, value);
+  if (kit::Profile* profile = Profile()) compose::WriteSetting(*profile, name, value);
 }
 
 QFont Editor::PaneFont() const {
@@ -237,52 +183,12 @@ void Editor::ApplySettings() {
 void Editor::PlaceToolBar(bool shown, int location) {
   delete m_toolBar;
   m_toolBar = nullptr;
-  QWidget* old = takeCentralWidget();
-  if (old && old != m_pane) {
-    m_pane->setParent(nullptr);
-    delete old;
+  if (shown) {
+    const shell::UserSettings& s = shell::CurrentSettings();
+    m_toolBar = new EditorToolBar(nullptr, location, s.hintsViewer != 0, s.hintDelay);
+    m_toolBar->onCommand = [this](int command) { OnCommand(command); };
   }
-  if (!shown) {
-    setCentralWidget(m_pane);
-    return;
-  }
-  const shell::UserSettings& s = shell::CurrentSettings();
-  m_toolBar = new EditorToolBar(nullptr, location, s.hintsViewer != 0, s.hintDelay);
-  m_toolBar->onCommand = [this](int command) { OnCommand(command); };
-  auto* frame = new QWidget(this);
-  const bool column = m_toolBar->Column();
-  auto* box = column ? static_cast<QBoxLayout*>(new QHBoxLayout(frame)) : static_cast<QBoxLayout*>(new QVBoxLayout(frame));
-  box->setContentsMargins(0, 0, 0, 0);
-  box->setSpacing(0);
-  m_toolBar->setParent(frame);
-  const bool first = location == compose::kToolbarTop || location == compose::kToolbarLeft;
-  if (first) box->addWidget(m_toolBar, 0, Qt::AlignLeft | Qt::AlignTop);
-  box->addWidget(m_pane, 1);
-  if (!first) box->addWidget(m_toolBar, 0, Qt::AlignLeft | Qt::AlignTop);
-  setCentralWidget(frame);
-}
-
-void Editor::SavePlacement() {
-  if (!m_ready || isMinimized()) return;
-  if (auto* profile = kit::ObjectRegistry::Instance().GetObject<kit::Profile>(kit::ui::kPlacementProfileObject))
-    kit::ui::SaveWindowPlacement(*profile, this, m_positionKey);
-}
-
-void Editor::moveEvent(QMoveEvent* event) {
-  QMainWindow::moveEvent(event);
-  SavePlacement();
-}
-
-void Editor::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  SavePlacement();
-}
-
-void Editor::changeEvent(QEvent* event) {
-  // Dialogs and message boxes find their owner under "AppFrame".
-  if (event->type() == QEvent::ActivationChange && isActiveWindow())
-    kit::ObjectRegistry::Instance().PutObject(shell::kAppFrameObject, static_cast<QWidget*>(this));
-  QMainWindow::changeEvent(event);
+  kit::ui::FrameWithBar(*this, m_pane, m_toolBar, kit::ui::BarSide(location - compose::kToolbarTop));
 }
 
 void Editor::OnPosted(kit::PostedMessage&) {}
@@ -462,7 +368,7 @@ void Editor::OnCommand(int command) {
     WriteSetting(kSetEdToolbarLocation, m_settings.toolbarLocation);
     return;
   }
-  if (m_pane->RunEditCommand(command)) return;
+  if (m_pane->RunEditCommand(command) || dialogs::ui::RunHelpCommand(this, command)) return;
   switch (command) {
     case ED_NEW:
       OpenSibling();
@@ -510,24 +416,6 @@ void Editor::OnCommand(int command) {
     case ED_CASCADE:
       kit::ui::CascadeWindows(OpenEditors(), this);
       return;
-    case ED_HELP_INDEX:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::Index);
-      return;
-    case ED_HELP_GENERAL:
-    case 998:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::MainWindow);
-      return;
-    case ED_HELP_USING:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::UsingHelp);
-      return;
-    case ED_HELP_KEYS:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::Keys);
-      return;
-    case ED_PRODUCT_INFO: {
-      dialogs::ui::AboutForm about(this, dialogs::ui::AboutForm::Opened::FromMenu);
-      about.exec();
-      return;
-    }
     default:
       // "~Word wrap" (the editor always wraps) and "~Tab stops..." do nothing.
       return;

@@ -16,7 +16,7 @@
 
 #include "editor/EditorFile.h"
 #include "editor/EditorSettings.h"
-#include "kit/ui/PostTarget.h"
+#include "kit/ui/FrameWindow.h"
 
 class QMenu;
 
@@ -32,7 +32,7 @@ struct EditorFileDialogs {
 };
 EditorFileDialogs& FileDialogs();
 
-class Editor final : public kit::ui::PostTarget<QMainWindow> {
+class Editor final : public kit::ui::FrameWindow {
  public:
   // Number 0 for the internal and signature editors, 1 for template sections; it makes the position
   // key ("Editor0"). With a file name the whole file is loaded. `opener` hears of the editor's end.
@@ -43,7 +43,7 @@ class Editor final : public kit::ui::PostTarget<QMainWindow> {
   // the error shown) when the range cannot be read.
   bool LoadSection(const std::string& fileName, SectionRange range, const std::string& sectionName);
 
-  void OnCommand(int command);
+  void OnCommand(int command) override;
   // Save (1005) and Save as (1006); true when the text was saved.
   bool Save(bool announce = false);
   bool SaveAs();
@@ -54,10 +54,6 @@ class Editor final : public kit::ui::PostTarget<QMainWindow> {
   bool SectionMode() const { return !m_sectionName.empty(); }
   SectionRange Section() const { return m_section; }
   const EditorSettings& Settings() const { return m_settings; }
-  const std::string& PositionKey() const { return m_positionKey; }
-  QAction* MenuItem(int command) const;
-  // The menu of a menu-bar title as written ("~File"), prepared as when it opens.
-  QMenu* PreparedMenu(const char* title);
 
   // The desktop programs the "~Web browser" and "~Ftp" commands start with the word at the cursor.
   std::string browserProgram = "explore";
@@ -65,20 +61,15 @@ class Editor final : public kit::ui::PostTarget<QMainWindow> {
 
  protected:
   void OnPosted(kit::PostedMessage& message) override;
-  void changeEvent(QEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void PrepareMenu(QMenu* menu) override;
 
  private:
   void BuildMenu();
-  QAction* AddItem(QMenu* menu, int command, const char* label, bool checkable = false);
-  void PrepareMenu();
   void PlaceToolBar(bool shown, int location);
   void ApplySettings();
   QFont PaneFont() const;
   void WriteSetting(const char* name, std::int32_t value);
-  void SavePlacement();
   void SetCaption();
   // Loads a whole file after the text already in the pane. False (with the error shown) on failure.
   bool LoadFile(const std::string& fileName);
@@ -97,16 +88,12 @@ class Editor final : public kit::ui::PostTarget<QMainWindow> {
   int m_number;
   std::string m_fileName;
   kit::WindowRef m_opener;
-  std::string m_positionKey;
   SectionRange m_section;
   std::string m_sectionName;   // empty: whole-file mode
   std::string m_sectionBytes;  // what the range held when loaded or last saved
   EditorSettings m_settings;
   MleWindow* m_pane = nullptr;
   EditorToolBar* m_toolBar = nullptr;
-  std::vector<std::pair<int, QAction*>> m_items;
-  std::vector<std::pair<std::string, QMenu*>> m_menus;
-  bool m_ready = false;
   bool m_closing = false;
 };
 

@@ -104,7 +104,7 @@ void Editor::ChooseFont() {
   m_pane->SetTextFont(chosen);
   std::string& name = m_settings.normalFontInUse ? m_settings.normalFont : m_settings.monoFont;
   name = kit::ui::FontSettingName(chosen).substr(0, compose::kFontNameCapacity - 1);
-  if (auto* profile = kit::ObjectRegistry::Instance().GetObject<kit::Profile>(kit::ui::kPlacementProfileObject))
+  if (kit::Profile* profile = Profile())
     compose::WriteFontSetting(*profile, m_settings.normalFontInUse ? kSetEdNormalFont : kSetEdMonoFont, name);
 }
 

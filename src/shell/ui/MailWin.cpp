@@ -431,6 +431,7 @@ void MailWin::PrepareMenu(const char* title) {
 }
 
 void MailWin::OnCommand(int command) {
+  if (dialogs::ui::RunHelpCommand(this, command)) return;
   switch (command) {
     case CMD_TOOLBAR_DISPLAY:
       SetViewFlag(kViewToolbar, !(m_viewFlags & kViewToolbar));
@@ -500,18 +501,6 @@ void MailWin::OnCommand(int command) {
     case CMD_PURGE:
       Purge();
       return;
-    case CMD_HELP_INDEX:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::Index);
-      return;
-    case CMD_HELP_GENERAL:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::MainWindow);
-      return;
-    case CMD_HELP_USING:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::UsingHelp);
-      return;
-    case CMD_HELP_KEYS:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::Keys);
-      return;
     case CMD_ADDRESS_BOOK: {
       addressing::ui::AddressListForm form(this, *m_addressBook);
       form.exec();
@@ -525,11 +514,6 @@ void MailWin::OnCommand(int command) {
     case CMD_FILTERS: {
       addressing::ui::FilterListForm form(this, *m_filters, FilterFormContext());
       form.exec();
-      return;
-    }
-    case CMD_PRODUCT_INFO: {
-      dialogs::ui::AboutForm about(this, dialogs::ui::AboutForm::Opened::FromMenu);
-      about.exec();
       return;
     }
     case CMD_EDITOR:

@@ -1,0 +1,82 @@
+#include "controls/ui/ButtonBar.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QToolButton>
+#include <map>
+
+#include "controls/ui/HintBubble.h"
+
+namespace controls::ui {
+namespace {
+
+constexpr int kButtonSize = 30;
+constexpr int kThickness = 34;
+
+// Made once per picture: every window shows the same pictures, and pictures made anew for each
+// window would leave their rendered copies behind in the toolkit's pixmap cache.
+const QIcon& ButtonIcon(const BarButton& button) {
+  static std::map<int, QIcon> icons;
+  auto it = icons.find(button.picture);
+  if (it != icons.end()) return it->second;
+  QPixmap pixmap(24, 24);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(QColor::fromHsv((button.picture * 37) % 360, 110, 210));
+  p.setPen(Qt::NoPen);
+  p.drawRoundedRect(QRectF(1, 1, 22, 22), 4, 4);
+  p.setPen(Qt::black);
+  p.drawText(pixmap.rect(), Qt::AlignCenter, button.hint.left(1));
+  p.end();
+  return icons.emplace(button.picture, QIcon::fromTheme(button.iconName, QIcon(pixmap))).first->second;
+}
+
+}  // namespace
+
+ButtonBar::ButtonBar(QWidget* owner, const std::vector<BarButton>& buttons, bool column,
+                     const std::function<int(int)>& offset, bool hints, int hintDelaySeconds)
+    : QWidget(owner) {
+  const int length = offset(int(buttons.size()));
+  if (column)
+    setFixedSize(kThickness, length);
+  else
+    setFixedSize(length, kThickness);
+  int i = 0;
+  for (const BarButton& b : buttons) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(QString::number(b.picture));
+    button->setIcon(ButtonIcon(b));
+    button->setIconSize(QSize(22, 22));
+    button->setAutoRaise(true);
+    button->setFixedSize(kButtonSize, kButtonSize);
+    const int along = offset(i);
+    button->move(column ? QPoint(2, along) : QPoint(along, 2));
+    connect(button, &QToolButton::clicked, this, [this, command = b.command] {
+      if (onCommand) onCommand(command);
+    });
+    m_buttons.push_back(button);
+    if (hints) {
+      auto* bubble = new wHintBubble(button, wHintBubble::kToolbarIdBase + b.picture, b.hint, wHintBubble::kToolbarStyle,
+                                     QPoint(kButtonSize, 0), wHintBubble::ShowDelayFor(hintDelaySeconds),
+                                     wHintBubble::kToolbarHideDelay);
+      bubble->SetColors(Qt::black, Qt::white);
+      m_hints.emplace_back(bubble);
+    }
+    ++i;
+  }
+}
+
+ButtonBar::~ButtonBar() {
+  // Bubbles are windows of their own; they go with the bar.
+  for (auto& hint : m_hints) delete hint.data();
+}
+
+QString ButtonBar::HintText(int button) const {
+  if (button < 0 || button >= int(m_hints.size()) || !m_hints[std::size_t(button)]) return {};
+  QStringList lines;
+  for (const QString& line : m_hints[std::size_t(button)]->Lines()) lines << line;
+  return lines.join('\n');
+}
+
+}  // namespace controls::ui
