@@ -283,18 +283,7 @@ void MessageWin::PaneStyleChanged(editor::ui::MleWindow* pane) {
   if (profile) WriteFontSetting(*profile, m_settings.normalFontInUse ? kSetNormalFont : kSetMonoFont, name);
   // The pane's colours are kept as the nearest of the sixteen the settings can name.
   auto nearest = [](const QColor& c) {
-    std::int32_t best = kDefaultColor;
-    int bestDistance = 1 << 30;
-    for (std::int32_t index : dialogs::kColorCells) {
-      dialogs::Rgb v = dialogs::ColorValue(index);
-      int d = (c.red() - v.r) * (c.red() - v.r) + (c.green() - v.g) * (c.green() - v.g) +
-              (c.blue() - v.b) * (c.blue() - v.b);
-      if (d < bestDistance) {
-        bestDistance = d;
-        best = index;
-      }
-    }
-    return best;
+    return dialogs::NearestColor({std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())});
   };
   m_settings.foreground = nearest(pane->Foreground());
   m_settings.background = nearest(pane->Background());

@@ -60,6 +60,7 @@ Editor::Editor(int number, const std::string& fileName, kit::WindowRef opener)
   m_pane->SetWordWrap(true);  // the editor always wraps
   m_pane->SetOwner(Ref());
   connect(m_pane, &MleWindow::CommandRequested, this, [this](int command) { OnCommand(command); });
+  connect(m_pane, &MleWindow::PaneStyleChanged, this, [this] { PaneStyleChanged(); });
   BuildMenu();
   for (const EditorAccelerator& a : kEditorAccelerators) {
     QKeySequence keys(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size())));

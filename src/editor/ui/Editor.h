@@ -83,6 +83,8 @@ class Editor final : public kit::ui::FrameWindow {
   void ChooseColors();
   void ChooseFont();
   void SwitchFont();
+  // A font or colour dropped on the pane is kept for the next editor.
+  void PaneStyleChanged();
   std::vector<QWidget*> OpenEditors() const;
 
   int m_number;

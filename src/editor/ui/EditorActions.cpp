@@ -6,6 +6,7 @@
 
 #include "compose/MessageFiles.h"
 #include "compose/MessageWindowSettings.h"
+#include "dialogs/ColorTable.h"
 #include "dialogs/ui/ColorForm.h"
 #include "dialogs/ui/FileExistsForm.h"
 #include "editor/EditorCommands.h"
@@ -112,6 +113,20 @@ void Editor::SwitchFont() {
   m_settings.normalFontInUse = m_settings.normalFontInUse ? 0 : 4;
   m_pane->SetTextFont(PaneFont());
   WriteSetting(kSetEdCurrentFont, m_settings.normalFontInUse);
+}
+
+void Editor::PaneStyleChanged() {
+  std::string& name = m_settings.normalFontInUse ? m_settings.normalFont : m_settings.monoFont;
+  name = kit::ui::FontSettingName(m_pane->font()).substr(0, compose::kFontNameCapacity - 1);
+  if (kit::Profile* profile = Profile())
+    compose::WriteFontSetting(*profile, m_settings.normalFontInUse ? kSetEdNormalFont : kSetEdMonoFont, name);
+  auto nearest = [](const QColor& c) {
+    return dialogs::NearestColor({std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())});
+  };
+  m_settings.foreground = nearest(m_pane->Foreground());
+  m_settings.background = nearest(m_pane->Background());
+  WriteSetting(kSetEdForeground, m_settings.foreground);
+  WriteSetting(kSetEdBackground, m_settings.background);
 }
 
 }  // namespace editor::ui

@@ -279,6 +279,10 @@ TEST_F(EditorTest, ToolBarAndDisplaySettingsAreKeptUnderTheirOwnNames) {
   ASSERT_NE(next->ToolBar(), nullptr);
   EXPECT_TRUE(next->ToolBar()->Column());
   EXPECT_EQ(next->Settings().normalFontInUse, 0);
+  // A font dropped on the pane is kept as the font in use.
+  next->Pane()->setFont(QFont("Serif", 14));
+  QApplication::processEvents();
+  EXPECT_EQ(profile.QueryString(kSetEdMonoFont, ".", compose::kFontNameCapacity), "14.Serif");
   // Without tool bars for the program there is none to show.
   shell::CurrentOptions().noToolbar = true;
   auto* bare = new Editor(0);

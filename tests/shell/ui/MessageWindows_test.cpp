@@ -35,6 +35,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "work/PrintThread.h"
+#include "editor/ui/Editor.h"
 #include "spelling/WordListFormat.h"
 #include "support/ScopedEnvironment.h"
 
@@ -605,6 +606,22 @@ TEST_F(MessageWindowsTest, ToolsMenuChecksSpellingInAnEditablePane) {
   });
   w->OnCommand(compose::MC_SPELL_FILE);
   EXPECT_EQ(pane->Text(), "The brown fox\n");
+
+  // "~Edit file..." opens the program's editor on the file the user picks.
+  dir.Write("notes.txt", "notes\n");
+  editor::ui::EditorFileDialogs saved = editor::ui::FileDialogs();
+  editor::ui::FileDialogs().openFiles = [&](QWidget*, const QString&) {
+    return QStringList{QString::fromStdString(dir / "notes.txt")};
+  };
+  w->OnCommand(compose::MC_EDIT_FILE);
+  editor::ui::FileDialogs() = saved;
+  QPointer<editor::ui::Editor> opened;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* e = dynamic_cast<editor::ui::Editor*>(top)) opened = e;
+  ASSERT_FALSE(opened.isNull());
+  EXPECT_EQ(opened->FileName(), dir / "notes.txt");
+  EXPECT_EQ(opened->Pane()->Text(), "notes\n");
+  delete opened.data();
   w->close();
 }
 
