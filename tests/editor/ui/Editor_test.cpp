@@ -33,6 +33,9 @@
 #include "support/ScopedEnvironment.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
+#include "work/PrintQueueEntry.h"
+#include "work/PrintThread.h"
+#include <filesystem>
 
 namespace {
 
@@ -472,6 +475,58 @@ TEST_F(EditorTest, SynonymsReplaceInsertOrAppendWithTheWordsCapitals) {
   e->Pane()->SetText("zebra");
   e->OnCommand(ED_THESAURUS);
   EXPECT_EQ(dialogs.Alarms().size(), alarms + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorTest, PrintingQueuesTheFileOrACopyOfTheChangedTextAndWriteToFileWritesTheSelection) {
+  std::vector<work::PrintQueueEntry> printed;
+  std::vector<std::string> texts;
+  work::PrintThread::Options options;
+  options.startThread = false;
+  options.printer = [&](const work::PrintQueueEntry& job) {
+    printed.push_back(job);
+    texts.push_back(dir.Read(std::filesystem::path(job.fileName).filename().string()));
+    return true;
+  };
+  work::PrintThread printer(kit::WindowRef{}, options);
+  kit::ObjectRegistry::Instance().PutObject(work::kPrintThreadObject, &printer);
+  dir.Write("letter.txt", "Dear Ann,\n");
+  auto* e = new Editor(0, dir / "letter.txt");
+  e->OnCommand(ED_PRINT);
+  e->Pane()->moveCursor(QTextCursor::End);
+  e->Pane()->insertPlainText("thanks.\n");
+  e->ToolBar()->Buttons()[5]->click();  // the print button
+  printer.Pass();
+  ASSERT_EQ(printed.size(), 2u);
+  // Unchanged, the file itself; changed, a copy of the text that the job removes afterwards.
+  EXPECT_EQ(printed[0].fileName, dir / "letter.txt");
+  EXPECT_EQ(printed[0].deleteAfter, 0);
+  EXPECT_EQ(printed[0].templateName, work::kFormattedTemplate);
+  EXPECT_EQ(printed[1].deleteAfter, 1);
+  EXPECT_EQ(texts[1], "Dear Ann,\nthanks.\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / std::filesystem::path(printed[1].fileName).filename().string()));
+  kit::ObjectRegistry::Instance().PutObject(work::kPrintThreadObject, static_cast<work::PrintThread*>(nullptr));
+  // Without a print thread there is nothing to print with.
+  e->OnCommand(ED_PRINT);
+  ASSERT_FALSE(dialogs.Alarms().empty());
+
+  // Write to file: the selection; without one, the whole text after asking.
+  QTextCursor firstLine(e->Pane()->document());
+  firstLine.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  e->Pane()->setTextCursor(firstLine);
+  toSave = QString::fromStdString(dir / "part.txt");
+  e->OnCommand(ED_WRITE_TO_FILE);
+  EXPECT_EQ(dir.Read("part.txt"), "Dear Ann,");
+  e->Pane()->moveCursor(QTextCursor::End);
+  dialogs.Answer(kit::MBID_YES);
+  toSave = QString::fromStdString(dir / "whole.txt");
+  e->OnCommand(ED_WRITE_TO_FILE);
+  EXPECT_EQ(dialogs.Boxes().back().title, "No Text Selected");
+  EXPECT_EQ(dir.Read("whole.txt"), "Dear Ann,\nthanks.\n");
+  EXPECT_EQ(dir.Read("letter.txt"), "Dear Ann,\n");  // neither command saves the file
 }
 
 }  // namespace
