@@ -26,11 +26,13 @@ test: deps
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# The spelling checker and the thesaurus find the word lists built beside the program through
+# OSTDATA, unless the user names a directory of their own.
 run: deps
 	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTR_TESTS=OFF
-	cmake --build $(RUN_DIR) -j $(JOBS) --target ostr
+	cmake --build $(RUN_DIR) -j $(JOBS) --target ostr ostr_dictionaries
 	scripts/seed-data-dir "$(DATA_DIR)"
-	cd "$(DATA_DIR)" && exec "$(CURDIR)/$(RUN_DIR)/src/app/ostr"
+	cd "$(DATA_DIR)" && OSTDATA="$${OSTDATA:-$(CURDIR)/$(RUN_DIR)/data}" exec "$(CURDIR)/$(RUN_DIR)/src/app/ostr"
 
 # The configuration a packager builds: Release, tests on, nothing else set.
 release: deps

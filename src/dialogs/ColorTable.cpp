@@ -29,4 +29,18 @@ Rgb ColorValue(std::int32_t colorIndex) {
   }
 }
 
+std::int32_t NearestColor(Rgb value) {
+  std::int32_t best = kColorCells.front();
+  int bestDistance = 1 << 30;
+  for (std::int32_t index : kColorCells) {
+    Rgb v = ColorValue(index);
+    int d = (value.r - v.r) * (value.r - v.r) + (value.g - v.g) * (value.g - v.g) + (value.b - v.b) * (value.b - v.b);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = index;
+    }
+  }
+  return best;
+}
+
 }  // namespace dialogs

@@ -18,4 +18,8 @@ int CellOfColor(std::int32_t colorIndex);
 // The RGB value of a colour index (black for one the table does not know).
 Rgb ColorValue(std::int32_t colorIndex);
 
+// The colour index of the table nearest to an RGB value: what the settings can keep of a colour
+// dropped on a pane.
+std::int32_t NearestColor(Rgb value);
+
 }  // namespace dialogs

@@ -59,7 +59,8 @@ enum Command : int {
   CMD_FIND_PREVIOUS = 2031,
   CMD_TEXT_SEARCH = 2032,
   CMD_SELECT_HITS = 2035,
-  CMD_TEMPLATE_FIRST = 4501,
+  CMD_TEMPLATE_NEW = 4500,    // "~New" of the template maintenance menu (no function)
+  CMD_TEMPLATE_FIRST = 4501,  // + the section's place in the template file
   CMD_WINDOW_LIST_FIRST = 8100,  // 8100 + 100 × slot + k
 };
 

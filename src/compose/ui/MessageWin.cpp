@@ -25,12 +25,16 @@
 #include "kit/ObjectRegistry.h"
 #include "kit/Profile.h"
 #include "kit/ui/BaseForm.h"
+#include "kit/ui/BarFrame.h"
+#include "kit/ui/FontSetting.h"
 #include "kit/ui/Mnemonics.h"
 #include "kit/ui/WindowArrangement.h"
 #include "kit/ui/WindowPlacement.h"
 #include "shell/Session.h"
 #include "shell/WindowMessages.h"
 #include "dialogs/ColorTable.h"
+#include "editor/ui/Editor.h"
+#include "spelling/ui/PaneTools.h"
 
 namespace compose::ui {
 namespace {
@@ -38,35 +42,23 @@ namespace {
 constexpr int kDefaultWidth = 380;
 constexpr int kDefaultHeight = 260;
 
-struct Item {
-  int command;  // 0: separator
-  const char* label;
-  bool checkable = false;
-};
-
 }  // namespace
 
 MessageWin::MessageWin(MessageIndex* index, const std::optional<store::MailEntry>& entry, int windowNumber,
                        const std::string& viewName)
-    : m_index(index), m_positionKey(viewName + std::to_string(windowNumber)) {
+    : FrameWindow(viewName + std::to_string(windowNumber)), m_index(index) {
   m_form = new MessageForm(this, windowNumber);
   Build(entry);
 }
 
 MessageWin::MessageWin(MessageIndex* index, const std::optional<store::MailEntry>& entry, int windowNumber,
                        const std::string& viewName, OutgoingTag)
-    : m_index(index), m_positionKey(viewName + std::to_string(windowNumber)) {
+    : FrameWindow(viewName + std::to_string(windowNumber)), m_index(index) {
   m_form = new OutMessageForm(this, windowNumber);
   Build(entry);
 }
 
-MessageWin::~MessageWin() {
-  kit::ObjectRegistry::Instance().RemoveObject(shell::kAppFrameObject, static_cast<const void*>(static_cast<QWidget*>(this)));
-}
-
-kit::Profile* MessageWin::Profile() const {
-  return kit::ObjectRegistry::Instance().GetObject<kit::Profile>(kit::ui::kPlacementProfileObject);
-}
+MessageWin::~MessageWin() = default;
 
 void MessageWin::WriteSetting(const char* name, std::int32_t value) {
   if (kit::Profile* profile = Profile()) compose::WriteSetting(*profile, name, value);
@@ -92,14 +84,10 @@ void MessageWin::Build(const std::optional<store::MailEntry>& entry) {
   ApplyPaneSettings();
   m_form->ShowButtons(m_settings.buttonsShown != 0);
   if (!shell::CurrentOptions().noToolbar) PlaceToolBar(m_settings.toolbarShown != 0, m_settings.toolbarLocation);
-  kit::Profile* profile = Profile();
-  if (!profile || !kit::ui::HasStoredSize(*profile, m_positionKey) ||
-      !kit::ui::RestoreWindowPlacement(*profile, this, m_positionKey))
-    resize(kDefaultWidth, kDefaultHeight);
+  RestorePlacement(kDefaultWidth, kDefaultHeight);
   LoadEntry(entry);
   WritingChanged();
-  show();
-  m_placed = true;
+  ShowPlaced();
 }
 
 void MessageWin::WritingChanged() {
@@ -126,31 +114,9 @@ void MessageWin::ForgetIndex() {
 // ---------------------------------------------------------------------------------------------
 // Menu bar and keys
 
-QAction* MessageWin::AddItem(QMenu* menu, int command, const char* label, bool checkable) {
-  QAction* action = menu->addAction(kit::ui::MnemonicText(label));
-  action->setData(command);
-  action->setCheckable(checkable);
-  connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
-  m_items.emplace_back(command, action);
-  return action;
-}
-
 void MessageWin::BuildMenu() {
-  QMenuBar* bar = menuBar();
-  auto menuOf = [&](const char* title) {
-    QMenu* menu = bar->addMenu(kit::ui::MnemonicText(title));
-    m_menus.emplace_back(title, menu);
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] { PrepareMenu(menu); });
-    return menu;
-  };
-  auto fill = [&](QMenu* menu, std::initializer_list<Item> items) {
-    for (const Item& i : items) {
-      if (i.command == 0)
-        menu->addSeparator();
-      else
-        AddItem(menu, i.command, i.label, i.checkable);
-    }
-  };
+  auto menuOf = [this](const char* title) { return AddMenu(nullptr, title); };
+  auto fill = [this](QMenu* menu, std::initializer_list<Item> items) { Fill(menu, items); };
   auto active = [this] { return ActivePane(); };
 
   fill(menuOf("~Message"), {{MC_REPLY, "~Reply..."},
@@ -185,8 +151,7 @@ void MessageWin::BuildMenu() {
                              {MC_NEXT_HIT, "Next text search match"},
                              {MC_PREVIOUS_HIT, "Previous text search match"}});
   QMenu* options = menuOf("~Options");
-  QMenu* toolbar = options->addMenu(kit::ui::MnemonicText("~Toolbar"));
-  connect(toolbar, &QMenu::aboutToShow, this, [this, toolbar] { PrepareMenu(toolbar); });
+  QMenu* toolbar = AddMenu(options, "~Toolbar");
   fill(toolbar, {{MC_TOOLBAR_DISPLAY, "~Display", true},
                  {0, nullptr},
                  {ToolbarPlaceCommand(kToolbarTop), "~Top", true},
@@ -203,6 +168,13 @@ void MessageWin::BuildMenu() {
                  {MC_HEADER_DISPLAY, "~Display message header", true}});
   m_form->MessagePane()->AddInsertCommands(menuOf("~Insert"), active);
   m_form->MessagePane()->AddBlockCommands(menuOf("~Block"), active);
+  QMenu* tools = menuOf("~Tools");
+  QMenu* spelling = AddMenu(tools, "~Spelling checker");
+  fill(spelling, {{MC_SPELL_FILE, "~File from beginning"},
+                  {MC_SPELL_REST, "~Rest of file (from cursor)"},
+                  {MC_SPELL_BLOCK, "~Block"},
+                  {MC_SPELL_WORD, "~Word"}});
+  fill(tools, {{MC_THESAURUS, "~Thesaurus..."}});
   fill(menuOf("~Window"), {{MC_TILE, "~Tile"},
                            {MC_CASCADE, "~Cascade"},
                            {0, nullptr},
@@ -226,21 +198,6 @@ void MessageWin::BuildAccelerators() {
     auto* key = new QShortcut(QKeySequence(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size()))), this);
     connect(key, &QShortcut::activated, this, [this, command = a.command] { OnCommand(command); });
   }
-}
-
-QAction* MessageWin::MenuItem(int command) const {
-  for (const auto& [n, action] : m_items)
-    if (n == command) return action;
-  return nullptr;
-}
-
-QMenu* MessageWin::PreparedMenu(const char* title) {
-  for (auto& [name, menu] : m_menus)
-    if (name == title) {
-      PrepareMenu(menu);
-      return menu;
-    }
-  return nullptr;
 }
 
 void MessageWin::PrepareMenu(QMenu*) {
@@ -267,7 +224,11 @@ void MessageWin::PrepareMenu(QMenu*) {
                               m_form->Button(MC_MESSAGE_PANE)->isEnabled());
   enable(MC_REPLY_PANE, splitOn && m_form->CurrentLayout() != PaneLayout::Split &&
                             m_form->Button(MC_REPLY_PANE)->isEnabled());
-  enable(MC_EDIT_FILE, false);
+  // "~Tools": spelling and synonyms change the text, so they need an editable pane.
+  if (QAction* first = MenuItem(MC_SPELL_FILE))
+    if (auto* spelling = qobject_cast<QMenu*>(first->parent())) spelling->menuAction()->setEnabled(editable);
+  for (int command : {MC_SPELL_FILE, MC_SPELL_REST, MC_SPELL_WORD, MC_THESAURUS}) enable(command, editable);
+  enable(MC_SPELL_BLOCK, editable && pane->textCursor().hasSelection());
   // "~Navigate".
   for (int command : {MC_NEXT, MC_PREVIOUS, MC_DELETE, MC_DELETE_NEXT, MC_DELETE_PREVIOUS})
     enable(command, !writing && hasEntry);
@@ -306,20 +267,8 @@ bool MessageWin::eventFilter(QObject* watched, QEvent* event) {
 // Settings
 
 QFont MessageWin::PaneFont() const {
-  auto parse = [](const std::string& name, QFont fallback) {
-    // "size.family", as the font dialogs of the program write it.
-    std::size_t dot = name.find('.');
-    if (dot == std::string::npos) return fallback;
-    bool ok = false;
-    int size = QString::fromStdString(name.substr(0, dot)).toInt(&ok);
-    QString family = QString::fromStdString(name.substr(dot + 1));
-    if (!ok || size <= 0 || size > 200 || family.isEmpty()) return fallback;
-    QFont font(family);
-    font.setPointSize(size);
-    return font;
-  };
-  if (m_settings.normalFontInUse != 0) return parse(m_settings.normalFont, font());
-  return parse(m_settings.monoFont, QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  if (m_settings.normalFontInUse != 0) return kit::ui::FontFromSetting(m_settings.normalFont, font());
+  return kit::ui::FontFromSetting(m_settings.monoFont, QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
 void MessageWin::ApplyPaneSettings() {
@@ -346,51 +295,13 @@ void MessageWin::ApplyPaneSettings() {
 void MessageWin::PlaceToolBar(bool shown, std::int32_t location) {
   delete m_toolBar;
   m_toolBar = nullptr;
-  if (!shown) return;
-  const shell::UserSettings& s = shell::CurrentSettings();
-  m_toolBar = new MessageToolBar(nullptr, MessageToolbarLocation(location), s.hintsViewer != 0, s.hintDelay);
-  m_toolBar->onCommand = [this](int command) { OnCommand(command); };
-  m_toolBar->SetSendHint(m_form->Writing() || (Entry() && !Entry()->isReceived()));
-  // The bar is a widget of the window's frame around the form, placed by a small layout of its own.
-  auto* frame = new QWidget(this);
-  auto* box = (location == kToolbarLeft || location == kToolbarRight)
-                  ? static_cast<QBoxLayout*>(new QHBoxLayout(frame))
-                  : static_cast<QBoxLayout*>(new QVBoxLayout(frame));
-  box->setContentsMargins(0, 0, 0, 0);
-  box->setSpacing(0);
-  QWidget* old = takeCentralWidget();
-  if (old && old != m_form) {
-    m_form->setParent(nullptr);
-    delete old;
+  if (shown) {
+    const shell::UserSettings& s = shell::CurrentSettings();
+    m_toolBar = new MessageToolBar(nullptr, MessageToolbarLocation(location), s.hintsViewer != 0, s.hintDelay);
+    m_toolBar->onCommand = [this](int command) { OnCommand(command); };
+    m_toolBar->SetSendHint(m_form->Writing() || (Entry() && !Entry()->isReceived()));
   }
-  m_toolBar->setParent(frame);
-  const bool first = location == kToolbarTop || location == kToolbarLeft;
-  if (first) box->addWidget(m_toolBar, 0, Qt::AlignLeft | Qt::AlignTop);
-  box->addWidget(m_form, 1);
-  if (!first) box->addWidget(m_toolBar, 0, Qt::AlignLeft | Qt::AlignTop);
-  setCentralWidget(frame);
-}
-
-void MessageWin::SavePlacement() {
-  if (!m_placed || isMinimized()) return;
-  if (kit::Profile* profile = Profile()) kit::ui::SaveWindowPlacement(*profile, this, m_positionKey);
-}
-
-void MessageWin::moveEvent(QMoveEvent* event) {
-  QMainWindow::moveEvent(event);
-  SavePlacement();
-}
-
-void MessageWin::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  SavePlacement();
-}
-
-void MessageWin::changeEvent(QEvent* event) {
-  // Dialogs and message boxes find their owner under "AppFrame".
-  if (event->type() == QEvent::ActivationChange && isActiveWindow())
-    kit::ObjectRegistry::Instance().PutObject(shell::kAppFrameObject, static_cast<QWidget*>(this));
-  QMainWindow::changeEvent(event);
+  kit::ui::FrameWithBar(*this, m_form, m_toolBar, kit::ui::BarSide(location - kToolbarTop));
 }
 
 void MessageWin::closeEvent(QCloseEvent* event) {
@@ -445,7 +356,7 @@ void MessageWin::OnCommand(int command) {
     return;
   }
   editor::ui::MleWindow* pane = ActivePane();
-  if (pane && pane->RunEditCommand(command)) return;
+  if ((pane && pane->RunEditCommand(command)) || dialogs::ui::RunHelpCommand(this, command)) return;
   switch (command) {
     case MC_NEXT:
     case MC_PREVIOUS:
@@ -484,6 +395,14 @@ void MessageWin::OnCommand(int command) {
     case MC_BROWSER:
     case MC_FTP:
       return OpenWordAtCursor();
+    case MC_SPELL_FILE:
+    case MC_SPELL_REST:
+    case MC_SPELL_BLOCK:
+    case MC_SPELL_WORD:
+    case MC_THESAURUS:
+      return RunPaneTool(command);
+    case MC_EDIT_FILE:
+      return EditFile();
     case MC_CLOSE:
     case 2:
       close();
@@ -522,24 +441,6 @@ void MessageWin::OnCommand(int command) {
     case MC_CASCADE:
       kit::ui::CascadeWindows(m_index ? m_index->MessageWindows() : std::vector<QWidget*>{this}, this);
       return;
-    case MC_HELP_INDEX:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::Index);
-      return;
-    case MC_HELP_GENERAL:
-    case 998:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::MainWindow);
-      return;
-    case MC_HELP_USING:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::UsingHelp);
-      return;
-    case MC_HELP_KEYS:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::Keys);
-      return;
-    case MC_PRODUCT_INFO: {
-      dialogs::ui::AboutForm about(this, dialogs::ui::AboutForm::Opened::FromMenu);
-      about.exec();
-      return;
-    }
     default:
       // Replies, forwards and the other commands of writing: not offered by this window yet.
       return;

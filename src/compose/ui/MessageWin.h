@@ -13,7 +13,7 @@
 #include "compose/MessageWindowSettings.h"
 #include "compose/ui/MessageIndex.h"
 #include "editor/ui/MleWindow.h"
-#include "kit/ui/PostTarget.h"
+#include "kit/ui/FrameWindow.h"
 #include "store/MailEntry.h"
 
 class QMenu;
@@ -28,7 +28,7 @@ class BaseMessageForm;
 class EditHeaderForm;
 class MessageToolBar;
 
-class MessageWin : public kit::ui::PostTarget<QMainWindow> {
+class MessageWin : public kit::ui::FrameWindow {
  public:
   // `viewName` is "InBox" for the inbox and folder views, "OutBox" for the outbox; with the window
   // number it makes the position key under which the window's placement is kept. The window shows
@@ -37,7 +37,7 @@ class MessageWin : public kit::ui::PostTarget<QMainWindow> {
              const std::string& viewName);
   ~MessageWin() override;
 
-  void OnCommand(int command);
+  void OnCommand(int command) override;
 
   // A window made without an entry writes a new message: from the header dialog (or none) with
   // `leadingBody` before the template's text, or from the text of a draft left by a crash.
@@ -49,13 +49,9 @@ class MessageWin : public kit::ui::PostTarget<QMainWindow> {
   BaseMessageForm* Form() const { return m_form; }
   MessageToolBar* ToolBar() const { return m_toolBar; }
   editor::ui::MleWindow* ActivePane() const;
-  const std::string& PositionKey() const { return m_positionKey; }
   const MessageWindowSettings& Settings() const { return m_settings; }
   const std::optional<store::MailEntry>& Entry() const;
   const std::string& EntryFileName() const;
-  // The menu of a menu-bar title as written ("~Message"), prepared as when it opens.
-  QMenu* PreparedMenu(const char* title);
-  QAction* MenuItem(int command) const;
   const editor::ui::FindState& FindState() const { return m_find; }
 
   // The desktop's opener of web addresses; it gets the word at the cursor as its one argument.
@@ -71,23 +67,17 @@ class MessageWin : public kit::ui::PostTarget<QMainWindow> {
              const std::string& viewName, OutgoingTag);
 
   void OnPosted(kit::PostedMessage& message) override;
-  void changeEvent(QEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void PrepareMenu(QMenu* menu) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Build(const std::optional<store::MailEntry>& entry);
   void BuildMenu();
   void BuildAccelerators();
-  QAction* AddItem(QMenu* menu, int command, const char* label, bool checkable = false);
-  void PrepareMenu(QMenu* menu);
   void PlaceToolBar(bool shown, std::int32_t location);
   void ApplyPaneSettings();
   QFont PaneFont() const;
-  void SavePlacement();
-  kit::Profile* Profile() const;
   void WriteSetting(const char* name, std::int32_t value);
   void LoadEntry(const std::optional<store::MailEntry>& entry);
   std::string MessagePath() const;
@@ -104,6 +94,8 @@ class MessageWin : public kit::ui::PostTarget<QMainWindow> {
   void Print(bool formatted);
   void SaveAddress();
   void OpenWordAtCursor();
+  void RunPaneTool(int command);
+  void EditFile();
   void FileInFolder(bool move);
   void ChooseColors();
   void ChooseFont();
@@ -113,14 +105,10 @@ class MessageWin : public kit::ui::PostTarget<QMainWindow> {
   void PaneStyleChanged(editor::ui::MleWindow* pane);
 
   MessageIndex* m_index;
-  std::string m_positionKey;
   MessageWindowSettings m_settings;
   BaseMessageForm* m_form = nullptr;
   MessageToolBar* m_toolBar = nullptr;
   editor::ui::FindState m_find;
-  std::vector<std::pair<int, QAction*>> m_items;
-  std::vector<std::pair<std::string, QMenu*>> m_menus;
-  bool m_placed = false;
   bool m_closing = false;
 };
 

@@ -18,8 +18,11 @@
 #include "dialogs/ui/FileExistsForm.h"
 #include "editor/DetachAttachments.h"
 #include "editor/Uuencode.h"
+#include "editor/ui/Editor.h"
+#include "spelling/ui/PaneTools.h"
 #include "kit/DialogService.h"
 #include "kit/ObjectRegistry.h"
+#include "kit/ui/FontSetting.h"
 #include "shell/Session.h"
 #include "store/HeaderFields.h"
 #include "dialogs/ColorTable.h"
@@ -216,6 +219,20 @@ void MessageWin::OpenWordAtCursor() {
     kit::ShowMessage("Web Browser", "The program " + urlOpener + " could not be started for " + word + ".");
 }
 
+void MessageWin::RunPaneTool(int command) {
+  editor::ui::MleWindow* pane = ActivePane();
+  if (!pane || pane->ReadOnly()) return kit::Dialogs().Alarm(kit::WA_WARNING);
+  spelling::ui::ToolContext context;
+  context.startupDirectory = spelling::ui::ProgramDirectory();
+  context.showNote = [](const std::string& path) { new editor::ui::Editor(0, path); };
+  spelling::ui::RunToolCommand(*pane, command, context);
+}
+
+void MessageWin::EditFile() {
+  auto* editor = new editor::ui::Editor(0);
+  editor->OnCommand(1002);  // "~Open...": it asks for the file
+}
+
 void MessageWin::ChooseColors() {
   dialogs::ui::ColorForm form(this, m_settings.foreground, m_settings.background);
   if (form.exec() != QDialog::Accepted) return;
@@ -226,14 +243,6 @@ void MessageWin::ChooseColors() {
   WriteSetting(kSetBackground, m_settings.background);
 }
 
-namespace {
-
-std::string FontName(const QFont& font) {
-  return std::to_string(font.pointSize() > 0 ? font.pointSize() : 10) + "." + font.family().toStdString();
-}
-
-}  // namespace
-
 void MessageWin::ChooseFont() {
   editor::ui::MleWindow* pane = ActivePane();
   if (!pane) return;
@@ -242,7 +251,7 @@ void MessageWin::ChooseFont() {
   if (!ok) return;
   pane->SetTextFont(chosen);
   std::string& name = m_settings.normalFontInUse ? m_settings.normalFont : m_settings.monoFont;
-  name = FontName(chosen).substr(0, kFontNameCapacity - 1);
+  name = kit::ui::FontSettingName(chosen).substr(0, kFontNameCapacity - 1);
   if (kit::Profile* profile = Profile())
     WriteFontSetting(*profile, m_settings.normalFontInUse ? kSetNormalFont : kSetMonoFont, name);
 }
@@ -271,23 +280,12 @@ void MessageWin::ToggleHeaders() {
 
 void MessageWin::PaneStyleChanged(editor::ui::MleWindow* pane) {
   kit::Profile* profile = Profile();
-  std::string name = FontName(pane->font()).substr(0, kFontNameCapacity - 1);
+  std::string name = kit::ui::FontSettingName(pane->font()).substr(0, kFontNameCapacity - 1);
   (m_settings.normalFontInUse ? m_settings.normalFont : m_settings.monoFont) = name;
   if (profile) WriteFontSetting(*profile, m_settings.normalFontInUse ? kSetNormalFont : kSetMonoFont, name);
   // The pane's colours are kept as the nearest of the sixteen the settings can name.
   auto nearest = [](const QColor& c) {
-    std::int32_t best = kDefaultColor;
-    int bestDistance = 1 << 30;
-    for (std::int32_t index : dialogs::kColorCells) {
-      dialogs::Rgb v = dialogs::ColorValue(index);
-      int d = (c.red() - v.r) * (c.red() - v.r) + (c.green() - v.g) * (c.green() - v.g) +
-              (c.blue() - v.b) * (c.blue() - v.b);
-      if (d < bestDistance) {
-        bestDistance = d;
-        best = index;
-      }
-    }
-    return best;
+    return dialogs::NearestColor({std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())});
   };
   m_settings.foreground = nearest(pane->Foreground());
   m_settings.background = nearest(pane->Background());

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTextBrowser>
 
+#include "dialogs/ui/InfoForms.h"
+
 namespace dialogs::ui {
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -62,5 +64,30 @@ HelpWindow* ShowHelp(HelpTopic topic, QWidget* from) {
 }
 
 void ShowHelpPanel(int panel) { ShowHelp(TopicOfPanel(panel)); }
+
+bool RunHelpCommand(QWidget* owner, int command) {
+  switch (command) {
+    case 2011:
+      ShowHelp(HelpTopic::Index);
+      return true;
+    case 2012:
+    case 998:
+      ShowHelp(HelpTopic::MainWindow);
+      return true;
+    case 2013:
+      ShowHelp(HelpTopic::UsingHelp);
+      return true;
+    case 2014:
+      ShowHelp(HelpTopic::Keys);
+      return true;
+    case 2015: {
+      AboutForm about(owner, AboutForm::Opened::FromMenu);
+      about.exec();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
 
 }  // namespace dialogs::ui

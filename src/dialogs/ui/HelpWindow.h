@@ -29,4 +29,9 @@ HelpWindow* ShowHelp(HelpTopic topic, QWidget* from = nullptr);
 // The handler for the Help buttons of message boxes.
 void ShowHelpPanel(int panel);
 
+// The "~Help" menu every frame window offers: 2011 "Help ~index", 2012 "~General help" (also a
+// form's Help button, 998), 2013 "~Using help", 2014 "~Keys help" and 2015 "~Product information...".
+// False for any other command.
+bool RunHelpCommand(QWidget* owner, int command);
+
 }  // namespace dialogs::ui

@@ -8,12 +8,9 @@
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstring>
 
+#include "editor/EditorFile.h"
 #include "editor/ui/ParagraphForm.h"
 #include "editor/ui/SearchDlg.h"
 #include "editor/ui/SymbolForm.h"
@@ -72,36 +69,6 @@ QString Shown(std::string_view bytes, Decoding& decoding) {
     shown += QChar(c);
   }
   return shown;
-}
-
-// Reads a whole regular file in blocks; 0, or the error number. A FIFO or a device would block or
-// never end, and a text beyond kMaxReadSize would outgrow the document's positions.
-constexpr off_t kMaxReadSize = 256 << 20;
-
-int ReadRegularFile(const char* path, std::string& bytes) {
-  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat info {};
-  int error = 0;
-  if (::fstat(fd, &info) != 0)
-    error = errno;
-  else if (S_ISDIR(info.st_mode))
-    error = EISDIR;
-  else if (!S_ISREG(info.st_mode))
-    error = EINVAL;
-  else if (info.st_size > kMaxReadSize)
-    error = EFBIG;
-  char block[4096];
-  while (error == 0) {
-    ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    bytes.append(block, std::size_t(n));
-    if (off_t(bytes.size()) > kMaxReadSize) error = EFBIG;  // grew while being read
-  }
-  ::close(fd);
-  return error;
 }
 
 std::string Utf8(const QString& text) {
@@ -628,7 +595,7 @@ void MleWindow::ReadFromFile(const QString& path) {
   if (isReadOnly()) return;
   QByteArray name = path.toLocal8Bit();
   std::string bytes;
-  if (int error = ReadRegularFile(name.constData(), bytes)) {
+  if (int error = editor::LoadEditorFile(name.constData(), bytes)) {
     kit::ShowMessage("Error", "Error " + std::to_string(error) + " opening " + std::string(name.constData()),
                      kit::MessageButtons::Ok, kit::MessageIcon::Error);
     return;

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -23,6 +24,7 @@
 #include "addressing/ui/AddressListForm.h"
 #include "addressing/ui/FilterListForm.h"
 #include "addressing/ui/GroupListForm.h"
+#include "compose/TemplateStore.h"
 #include "controls/ui/HintBubble.h"
 #include "desktop/ui/InstanceServer.h"
 #include "desktop/ui/NewMailNotifier.h"
@@ -38,6 +40,8 @@
 #include "compose/ui/BaseMessageForm.h"
 #include "compose/ui/MessageWin.h"
 #include "kit/AtomicFile.h"
+#include "editor/ui/Editor.h"
+#include "editor/ui/MleWindow.h"
 #include "kit/DialogService.h"
 #include "kit/ObjectRegistry.h"
 #include "kit/Placement.h"
@@ -198,10 +202,13 @@ MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
     kit::ui::RestorePosition(m_profile.Profile(), this, "");  // centred
   }
   CopyInitialFiles();
+  // Replies, forwards and new messages take their text from here, and the template menu its
+  // sections (unless a store is registered already).
+  if (!compose::RegisteredTemplates()) {
+    m_templates = std::make_unique<compose::TemplateStore>(compose::kTemplateFileName);
+    registry.PutObject(kTemplatesObject, m_templates.get());
+  }
   about.reset();
-  // Replies, forwards and new messages take their text from here.
-  m_templates = std::make_unique<compose::TemplateStore>(std::string(store::kTemplateFile));
-  registry.PutObject(kTemplatesObject, m_templates.get());
   m_worker = std::make_unique<work::WorkerThread>(m_outbox->Ref(), work::WorkerThread::Options{});
 
   if (!m_firstRun) {
@@ -217,7 +224,8 @@ MailWin::~MailWin() {
   for (auto& hint : m_hints) delete hint.data();
   auto& registry = kit::ObjectRegistry::Instance();
   registry.RemoveObject(kAppFrameObject, static_cast<QWidget*>(this));
-  registry.RemoveObject(kTemplatesObject, m_templates.get());
+  for (QWidget* editor : Editors()) delete editor;
+  if (m_templates) registry.RemoveObject(kTemplatesObject, m_templates.get());
   registry.RemoveObject(kFilterManagerObject, m_filters.get());
   registry.RemoveObject(kGroupManagerObject, m_groups.get());
   registry.RemoveObject(kAddressBookObject, m_addressBook.get());
@@ -411,6 +419,10 @@ void MailWin::PrepareMenu(const char* title) {
     if (QMenu* window = m_menu->Submenu("~Window")) RebuildWindowMenu(*window);
     return;
   }
+  if (menu == "~Template maintenance") {
+    if (QMenu* templates = m_menu->Submenu("~Template maintenance")) RebuildTemplateMenu(*templates);
+    return;
+  }
   if (menu == "~Message") {
     bool serverKeeps = settings.removeFromServer == 0;
     m_menu->Item(CMD_RESET_POP_COUNTER)->setEnabled(serverKeeps);
@@ -432,6 +444,7 @@ void MailWin::PrepareMenu(const char* title) {
 }
 
 void MailWin::OnCommand(int command) {
+  if (dialogs::ui::RunHelpCommand(this, command)) return;
   switch (command) {
     case CMD_TOOLBAR_DISPLAY:
       SetViewFlag(kViewToolbar, !(m_viewFlags & kViewToolbar));
@@ -504,18 +517,6 @@ void MailWin::OnCommand(int command) {
     case CMD_PURGE:
       Purge();
       return;
-    case CMD_HELP_INDEX:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::Index);
-      return;
-    case CMD_HELP_GENERAL:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::MainWindow);
-      return;
-    case CMD_HELP_USING:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::UsingHelp);
-      return;
-    case CMD_HELP_KEYS:
-      dialogs::ui::ShowHelp(dialogs::HelpTopic::Keys);
-      return;
     case CMD_ADDRESS_BOOK: {
       addressing::ui::AddressListForm form(this, *m_addressBook);
       form.exec();
@@ -540,13 +541,16 @@ void MailWin::OnCommand(int command) {
     case CMD_CALCULATOR:
       OpenCalculator();
       return;
-    case CMD_PRODUCT_INFO: {
-      dialogs::ui::AboutForm about(this, dialogs::ui::AboutForm::Opened::FromMenu);
-      about.exec();
+    case CMD_EDITOR:
+    case CMD_EDIT_SIGNATURE:
+      OpenEditor(command);
       return;
-    }
     default:
       break;
+  }
+  if (command >= CMD_TEMPLATE_FIRST && command < CMD_TEMPLATE_FIRST + int(m_templateMenuNames.size())) {
+    EditTemplateSection(command - CMD_TEMPLATE_FIRST);
+    return;
   }
   if (command == CMD_CLOSE_ALL) {
     if (auto* view = dynamic_cast<BaseIndexForm*>(CurrentView())) view->CloseAllWindows();
@@ -590,6 +594,59 @@ void MailWin::OnCommand(int command) {
   }
   // Everything else needs a part of the program this window does not have yet.
   kit::Dialogs().Alarm(kit::WA_WARNING);
+}
+
+void MailWin::RebuildTemplateMenu(QMenu& menu) {
+  m_menu->ForgetItemsOf(&menu);
+  menu.clear();
+  QAction* fresh = menu.addAction(kit::ui::MnemonicText("~New"));
+  fresh->setData(int(CMD_TEMPLATE_NEW));
+  fresh->setEnabled(false);
+  menu.addSeparator();
+  m_templateMenuNames.clear();
+  compose::TemplateStore* templates = compose::RegisteredTemplates();
+  if (!templates) return;
+  for (const compose::MessageTemplate& section : templates->Sections()) {
+    // Section names are shown as written: no mnemonic of their own.
+    QString label = kit::ui::DisplayText(section.name);
+    label.replace(u'&', QStringLiteral("&&"));
+    QAction* item = menu.addAction(label);
+    item->setData(CMD_TEMPLATE_FIRST + int(m_templateMenuNames.size()));
+    m_templateMenuNames.push_back(section.name);
+  }
+}
+
+void MailWin::EditTemplateSection(int index) {
+  compose::TemplateStore* templates = compose::RegisteredTemplates();
+  if (!templates) return kit::Dialogs().Alarm(kit::WA_WARNING);
+  // The file may have changed since the menu was shown: the section is the one of that name, at the
+  // same place when it is still there.
+  const std::string& name = m_templateMenuNames[std::size_t(index)];
+  std::vector<compose::MessageTemplate> sections = templates->Sections();
+  const compose::MessageTemplate* chosen = nullptr;
+  if (std::size_t(index) < sections.size() && sections[std::size_t(index)].name == name)
+    chosen = &sections[std::size_t(index)];
+  for (std::size_t i = 0; !chosen && i < sections.size(); ++i)
+    if (sections[i].name == name) chosen = &sections[i];
+  if (!chosen) return kit::Dialogs().Alarm(kit::WA_WARNING);
+  auto* editor = new editor::ui::Editor(1, {}, Ref());
+  if (!editor->LoadSection(templates->FileName(), {chosen->start, chosen->end}, chosen->name)) editor->close();
+}
+
+void MailWin::OpenEditor(int command) {
+  if (command == CMD_EDIT_SIGNATURE) {
+    new editor::ui::Editor(0, std::string(store::kSignatureFile), Ref());
+    return;
+  }
+  auto* editor = new editor::ui::Editor(0, {}, Ref());
+  editor->OnCommand(1002);  // "~Open...": it asks for a file
+}
+
+std::vector<QWidget*> MailWin::Editors() const {
+  std::vector<QWidget*> open;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (dynamic_cast<editor::ui::Editor*>(window)) open.push_back(window);
+  return open;
 }
 
 void MailWin::ShowStatusText(bool sendSide, const std::string& text) {
@@ -843,6 +900,9 @@ void MailWin::OnPosted(kit::PostedMessage& m) {
         if (m_notebook && pin->profileFile == CurrentOptions().userProfileFile)
           m_settingsBeforeNotebook.connection.trustedCertificates[pin->host] = pin->fingerprint;
       }
+      return;
+    case UM_WINDOWCLOSED:
+      // The editor has deleted itself; Editors() no longer finds it.
       return;
     case UM_PLAYSOUND:
       if (PlayEventSound(CurrentSettings(), int(m.mp1)) != kSoundPlayed) kit::Dialogs().Alarm(kit::WA_NOTE);
@@ -1164,6 +1224,19 @@ void MailWin::closeEvent(QCloseEvent* event) {
     return;
   }
   m_exitConfirmed = true;
+  // Editors with changes ask their save question first: Cancel in one keeps the program running
+  // with every editor that has not been answered yet.
+  std::vector<QWidget*> editors = Editors();
+  std::stable_partition(editors.begin(), editors.end(), [](QWidget* w) {
+    return static_cast<editor::ui::Editor*>(w)->Pane()->Modified();
+  });
+  for (QWidget* editor : editors) {
+    if (!editor->close()) {
+      m_exitConfirmed = false;
+      event->ignore();
+      return;
+    }
+  }
   event->accept();
 }
 

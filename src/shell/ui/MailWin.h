@@ -94,6 +94,8 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   controls::ui::CalendarWin* Calendar() const { return m_calendar.get(); }
   controls::ui::CalcWin* Calculator() const { return m_calculator.get(); }
   void OpenFolderPage(store::FolderEntry& folder);
+  // The open editor windows (each deletes itself when closed).
+  std::vector<QWidget*> Editors() const;
   void CloseFolderPage(const store::FolderEntry& folder);
 
  protected:
@@ -115,6 +117,10 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void PrepareMenu(const char* title);
   // The "~Window" menu, rebuilt each time it opens from the views and their open windows.
   void RebuildWindowMenu(QMenu& menu);
+  // "~Template maintenance": "~New", then one item per section of the template file.
+  void RebuildTemplateMenu(QMenu& menu);
+  void EditTemplateSection(int index);
+  void OpenEditor(int command);
   // Tiles or cascades every open message window over the desktop.
   void ArrangeWindows(bool tile);
   std::vector<QWidget*> AllMessageWindows() const;
@@ -181,10 +187,11 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   std::unique_ptr<addressing::AddressBook> m_addressBook;
   std::unique_ptr<addressing::AddressGroupManager> m_groups;
   std::unique_ptr<addressing::FilterManager> m_filters;
-  std::unique_ptr<compose::TemplateStore> m_templates;
   std::unique_ptr<work::WorkerThread> m_worker;
   std::unique_ptr<work::ui::DocumentPrinter> m_documentPrinter;  // absent under option V
   std::unique_ptr<work::PrintThread> m_printThread;
+  std::unique_ptr<compose::TemplateStore> m_templates;  // when no other store was registered
+  std::vector<std::string> m_templateMenuNames;         // the sections as the menu last showed them
   UserSettings m_settingsBeforeNotebook;  // what an aborted notebook goes back to when no file holds it
   std::string m_currentUser;              // empty for the default profile
   // After a log-out, until a log-in or a new profile: the profile file still named is the previous

@@ -32,6 +32,12 @@ using editor::ui::MleWindow;
 using testing_support::TestApp;
 using testing_support::WhenModal;
 
+// Leaves a picture of a dialog in the build tree (build/test/tests/editor/ui/<name>), for anyone
+// without a display.
+bool SavePicture(QWidget* dialog, const char* name) {
+  return dialog->grab().save(QStringLiteral(SCREENSHOT_DIR "/") + QString::fromLatin1(name));
+}
+
 class MleWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,11 +70,15 @@ class MleWindowTest : public ::testing::Test {
   }
 
   // Answers the "Search" dialog with these fields and presses `button`.
-  static void AnswerSearch(const QString& search, const QString& replace, bool caseSensitive, const QString& button) {
+  static void AnswerSearch(const QString& search, const QString& replace, bool caseSensitive, const QString& button,
+                           const char* picture = nullptr) {
     WhenModal([=](QWidget* dialog) {
       dialog->findChild<QLineEdit*>("search")->setText(search);
       dialog->findChild<QLineEdit*>("replace")->setText(replace);
       dialog->findChild<QCheckBox*>()->setChecked(caseSensitive);
+      if (picture) {
+        EXPECT_TRUE(SavePicture(dialog, picture));
+      }
       dialog->findChild<QPushButton*>(button)->click();
     });
   }
@@ -326,7 +336,7 @@ TEST_F(MleWindowTest, CaseTransformations) {
 TEST_F(MleWindowTest, SearchReplaceAndFindAgain) {
   MleWindow pane;
   pane.SetText("Cat cat CAT");
-  AnswerSearch("cat", "", true, "Search");
+  AnswerSearch("cat", "", true, "Search", "search-dialog.png");
   pane.RunEditCommand(editor::ui::CMD_FIND);
   EXPECT_EQ(pane.textCursor().selectionStart(), 4);
   EXPECT_EQ(pane.Find().search, "cat");
@@ -466,6 +476,7 @@ TEST_F(MleWindowTest, SymbolDialogOpensOnAAndInsertsTheEnteredCell) {
     auto* form = static_cast<editor::ui::SymbolForm*>(dialog);
     EXPECT_EQ(form->windowTitle(), "ASCII Symbol Selection");
     EXPECT_EQ(form->Symbol(), 'A');
+    EXPECT_TRUE(SavePicture(form, "symbol-form.png"));
     form->EnterCell(14, 8);  // code 233
   });
   ASSERT_TRUE(pane.RunEditCommand(editor::ui::CMD_SYMBOL));
@@ -485,6 +496,7 @@ TEST_F(MleWindowTest, ParagraphDialogRewrapsAndIndentsTheSelection) {
     EXPECT_EQ(dialog->findChild<QSpinBox*>("wrap")->value(), 74);  // the user's wrap column at first
     dialog->findChild<QSpinBox*>("wrap")->setValue(10);
     dialog->findChild<QSpinBox*>("spaces")->setValue(2);
+    EXPECT_TRUE(SavePicture(dialog, "paragraph-form.png"));
     dialog->findChild<QPushButton*>("Indent")->click();
     dialog->findChild<QPushButton*>("Done")->click();
   });

@@ -4,42 +4,43 @@
 #include <QDBusConnection>
 #include <QIcon>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolBar>
 #include <filesystem>
 
-#include "dialogs/ui/SettingsNotebook.h"
-#include "kit/ObjectRegistry.h"
-#include "shell/Commands.h"
-#include "shell/ProgramProfile.h"
-#include "shell/SettingsStore.h"
-#include "shell/Session.h"
-#include "shell/WindowMessages.h"
-#include "shell/ui/FolderIndexForm.h"
 #include "compose/ui/BaseMessageForm.h"
 #include "compose/ui/MessageWin.h"
+#include "controls/ui/CalcWin.h"
+#include "controls/ui/CalendarWin.h"
+#include "dialogs/ui/SettingsNotebook.h"
+#include "editor/ui/Editor.h"
 #include "editor/ui/MleWindow.h"
+#include "kit/ObjectRegistry.h"
+#include "kit/ui/CellBox.h"
+#include "shell/Commands.h"
+#include "shell/ProgramProfile.h"
+#include "shell/Session.h"
+#include "shell/SettingsStore.h"
+#include "shell/WindowMessages.h"
+#include "shell/ui/FolderIndexForm.h"
 #include "shell/ui/IndexForm.h"
 #include "shell/ui/MailWin.h"
 #include "shell/ui/MailtoRequest.h"
-#include "support/ProgramRun.h"
+#include "shell/ui/MainMenu.h"
+#include "shell/ui/StatusBar.h"
 #include "store/IndexLine.h"
 #include "store/StoreLayout.h"
-#include "kit/ui/CellBox.h"
 #include "support/ModalScript.h"
 #include "support/NotificationListener.h"
+#include "support/ProgramRun.h"
 #include "support/QtTestApp.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SessionBus.h"
 #include "support/SkipOrFail.h"
 #include "support/TempDir.h"
-#include "shell/ui/StatusBar.h"
-#include "controls/ui/CalcWin.h"
-#include "controls/ui/CalendarWin.h"
-#include "shell/Commands.h"
-#include "shell/ui/IndexForm.h"
 #include "work/PrintThread.h"
 #include "work/ui/DocumentPrinter.h"
 
@@ -448,6 +449,87 @@ TEST_F(MailWinTest, AMailtoAddressOpensANewMessageWithItsFields) {
   EXPECT_EQ(dialogs.Boxes().back().title, "New Message");
   EXPECT_EQ(window.Inbox()->OpenWindows().size(), 1u);
   dialogs.Answer(kit::MBID_OK);
+}
+
+}  // namespace
+
+namespace {
+
+class MailWinEditorsTest : public MailWinTest {
+ protected:
+  void SetUp() override {
+    MailWinTest::SetUp();
+    m_saved = editor::ui::FileDialogs();
+    editor::ui::FileDialogs().openFiles = [](QWidget*, const QString&) { return QStringList(); };
+  }
+  void TearDown() override { editor::ui::FileDialogs() = m_saved; }
+  static editor::ui::Editor* EditorTitled(ui::MailWin& window, const QString& title) {
+    for (QWidget* w : window.Editors())
+      if (w->windowTitle() == title) return static_cast<editor::ui::Editor*>(w);
+    return nullptr;
+  }
+
+ private:
+  editor::ui::EditorFileDialogs m_saved;
+};
+
+TEST_F(MailWinEditorsTest, SignatureTemplateSectionsAndTheInternalEditor) {
+  WriteProfile();
+  dir.Write("ostr.tf", "`Reply`\nHi $to\n$BODY\n`Forward & more`\nFwd:\n");
+  dir.Write("ostr.sig", "-- \nAnn\n");
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  QMenu* templates = window.Menu()->Submenu("~Template maintenance");
+  ASSERT_NE(templates, nullptr);
+  emit templates->aboutToShow();
+  QList<QAction*> items = templates->actions();
+  ASSERT_EQ(items.size(), 4);
+  EXPECT_EQ(items[0]->text(), "&New");
+  EXPECT_FALSE(items[0]->isEnabled());
+  EXPECT_TRUE(items[1]->isSeparator());
+  EXPECT_EQ(items[2]->text(), "Reply");
+  EXPECT_EQ(items[3]->text(), "Forward && more");
+
+  items[3]->trigger();
+  editor::ui::Editor* section = EditorTitled(window, "Template: Forward & more");
+  ASSERT_NE(section, nullptr);
+  EXPECT_EQ(section->Pane()->toPlainText(), "Fwd:\n");
+  section->Pane()->selectAll();
+  section->Pane()->insertPlainText("Forwarded by $from:\n");
+  ASSERT_TRUE(section->Save());
+  EXPECT_EQ(dir.Read("ostr.tf"), "`Reply`\nHi $to\n$BODY\n`Forward & more`\nForwarded by $from:\n");
+  // The menu shows the file as it is now; the first section still opens where it is.
+  emit templates->aboutToShow();
+  EXPECT_EQ(templates->actions().size(), 4);
+  window.OnCommand(CMD_TEMPLATE_FIRST);
+  editor::ui::Editor* reply = EditorTitled(window, "Template: Reply");
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(reply->Pane()->toPlainText(), "Hi $to\n$BODY\n");
+
+  window.OnCommand(CMD_EDIT_SIGNATURE);
+  editor::ui::Editor* signature = EditorTitled(window, "Ostrail Editor: ostr.sig");
+  ASSERT_NE(signature, nullptr);
+  EXPECT_EQ(signature->Pane()->Text(), "-- \nAnn\n");
+  EXPECT_FALSE(signature->Pane()->Modified());
+
+  // The internal editor asks for a file at once; without one it stays empty and untitled.
+  window.OnCommand(CMD_EDITOR);
+  EXPECT_NE(EditorTitled(window, "Ostrail Editor: Untitled"), nullptr);
+  EXPECT_EQ(window.Editors().size(), 4u);
+
+  // A closed editor tells the main window, which no longer counts it.
+  signature->close();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.Editors().size() == 3u; }));
+  // Leaving the program with a changed text asks first; Cancel keeps both the editor and the program.
+  reply->Pane()->insertPlainText("x");
+  CurrentSettings().confirmExit = 1;
+  dialogs.Answer(kit::MBID_OK);      // "Are you sure you want to exit?"
+  dialogs.Answer(kit::MBID_CANCEL);  // "Do you want to save ... before closing?"
+  window.close();
+  QApplication::processEvents();
+  EXPECT_EQ(window.Editors().size(), 3u);
+  EXPECT_EQ(dir.Read("ostr.tf"), "`Reply`\nHi $to\n$BODY\n`Forward & more`\nForwarded by $from:\n");
+  reply->Pane()->SetModified(false);
 }
 
 }  // namespace

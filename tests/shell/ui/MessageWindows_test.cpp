@@ -36,6 +36,9 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "work/PrintThread.h"
+#include "editor/ui/Editor.h"
+#include "spelling/WordListFormat.h"
+#include "support/ScopedEnvironment.h"
 
 using namespace shell;
 using compose::ui::MessageWin;
@@ -557,6 +560,58 @@ TEST_F(MessageWindowsTest, ScreenshotOfAMessageWindow) {
   const char* bin = std::getenv("OSTR_SCREENSHOT_DIR");
   std::string target = std::string(bin ? bin : SCREENSHOT_DIR) + "/message-window.png";
   EXPECT_TRUE(w->grab().save(QString::fromStdString(target)));
+  w->close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MessageWindowsTest, ToolsMenuChecksSpellingInAnEditablePane) {
+  dir.Write("dict/OSTDICT.BIN", spelling::BuildMainWordList({"the", "fox", "brown"}));
+  testing_support::ScopedEnvironment noOsedata("OSEDATA", std::nullopt);
+  testing_support::ScopedEnvironment data("OSTDATA", dir / "dict");
+  WriteList({{"30E70001.RCV", Plain("one")}});
+  ui::IndexForm inbox(nullptr, dir / "mail/ostr.ndx");
+  inbox.LoadRows();
+  MessageWin* w = Open(inbox, "30E70001.RCV");
+  ASSERT_NE(w, nullptr);
+  // A message being read cannot be changed: the tools are off and only sound the alarm.
+  w->PreparedMenu("~Tools");
+  EXPECT_FALSE(w->MenuItem(compose::MC_SPELL_FILE)->isEnabled());
+  EXPECT_FALSE(w->MenuItem(compose::MC_THESAURUS)->isEnabled());
+  w->OnCommand(compose::MC_SPELL_FILE);
+  EXPECT_EQ(dialogs.Alarms().size(), 1u);
+
+  editor::ui::MleWindow* pane = w->ActivePane();
+  pane->SetReadOnly(false);
+  pane->SetText("Thhe brown fox\n");
+  w->PreparedMenu("~Tools");
+  EXPECT_TRUE(w->MenuItem(compose::MC_SPELL_FILE)->isEnabled());
+  EXPECT_FALSE(w->MenuItem(compose::MC_SPELL_BLOCK)->isEnabled());  // nothing selected
+  WhenModal([](QWidget* d) {
+    EXPECT_EQ(d->windowTitle(), "Suggested Spellings for \"Thhe\"");
+    d->findChild<QListWidget*>("picklist")->setCurrentRow(0);
+    d->findChild<QPushButton*>("OK")->click();
+  });
+  w->OnCommand(compose::MC_SPELL_FILE);
+  EXPECT_EQ(pane->Text(), "The brown fox\n");
+
+  // "~Edit file..." opens the program's editor on the file the user picks.
+  dir.Write("notes.txt", "notes\n");
+  editor::ui::EditorFileDialogs saved = editor::ui::FileDialogs();
+  editor::ui::FileDialogs().openFiles = [&](QWidget*, const QString&) {
+    return QStringList{QString::fromStdString(dir / "notes.txt")};
+  };
+  w->OnCommand(compose::MC_EDIT_FILE);
+  editor::ui::FileDialogs() = saved;
+  QPointer<editor::ui::Editor> opened;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* e = dynamic_cast<editor::ui::Editor*>(top)) opened = e;
+  ASSERT_FALSE(opened.isNull());
+  EXPECT_EQ(opened->FileName(), dir / "notes.txt");
+  EXPECT_EQ(opened->Pane()->Text(), "notes\n");
+  delete opened.data();
   w->close();
 }
 
