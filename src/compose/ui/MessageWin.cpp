@@ -174,7 +174,7 @@ void MessageWin::BuildMenu() {
                   {MC_SPELL_REST, "~Rest of file (from cursor)"},
                   {MC_SPELL_BLOCK, "~Block"},
                   {MC_SPELL_WORD, "~Word"}});
-  fill(tools, {{MC_THESAURUS, "~Thesaurus..."}});
+  fill(tools, {{MC_THESAURUS, "~Thesaurus..."}, {MC_EDIT_EXTERNALLY, "~Edit externally"}});
   fill(menuOf("~Window"), {{MC_TILE, "~Tile"},
                            {MC_CASCADE, "~Cascade"},
                            {0, nullptr},
@@ -227,7 +227,8 @@ void MessageWin::PrepareMenu(QMenu*) {
   // "~Tools": spelling and synonyms change the text, so they need an editable pane.
   if (QAction* first = MenuItem(MC_SPELL_FILE))
     if (auto* spelling = qobject_cast<QMenu*>(first->parent())) spelling->menuAction()->setEnabled(editable);
-  for (int command : {MC_SPELL_FILE, MC_SPELL_REST, MC_SPELL_WORD, MC_THESAURUS}) enable(command, editable);
+  for (int command : {MC_SPELL_FILE, MC_SPELL_REST, MC_SPELL_WORD, MC_THESAURUS, MC_EDIT_EXTERNALLY})
+    enable(command, editable);
   enable(MC_SPELL_BLOCK, editable && pane->textCursor().hasSelection());
   // "~Navigate".
   for (int command : {MC_NEXT, MC_PREVIOUS, MC_DELETE, MC_DELETE_NEXT, MC_DELETE_PREVIOUS})

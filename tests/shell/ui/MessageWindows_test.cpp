@@ -580,6 +580,7 @@ TEST_F(MessageWindowsTest, ToolsMenuChecksSpellingInAnEditablePane) {
   w->PreparedMenu("~Tools");
   EXPECT_FALSE(w->MenuItem(compose::MC_SPELL_FILE)->isEnabled());
   EXPECT_FALSE(w->MenuItem(compose::MC_THESAURUS)->isEnabled());
+  EXPECT_FALSE(w->MenuItem(compose::MC_EDIT_EXTERNALLY)->isEnabled());
   w->OnCommand(compose::MC_SPELL_FILE);
   EXPECT_EQ(dialogs.Alarms().size(), 1u);
 
@@ -588,6 +589,7 @@ TEST_F(MessageWindowsTest, ToolsMenuChecksSpellingInAnEditablePane) {
   pane->SetText("Thhe brown fox\n");
   w->PreparedMenu("~Tools");
   EXPECT_TRUE(w->MenuItem(compose::MC_SPELL_FILE)->isEnabled());
+  EXPECT_TRUE(w->MenuItem(compose::MC_EDIT_EXTERNALLY)->isEnabled());
   EXPECT_FALSE(w->MenuItem(compose::MC_SPELL_BLOCK)->isEnabled());  // nothing selected
   WhenModal([](QWidget* d) {
     EXPECT_EQ(d->windowTitle(), "Suggested Spellings for \"Thhe\"");
