@@ -45,21 +45,19 @@ int LocalZoneMinutes(std::time_t when) {
   return ZoneMinutesFromTz();
 }
 
+// Receivers date a message by this line: the year has all its digits and the zone is always
+// there ("+0000" for a clock on UTC or one whose zone the system does not know), as RFC 5322 wants;
+// our own readers take the last two digits of the year either way.
 std::string FormatHeaderDate(std::time_t when) {
   std::tm local{};
   if (!::localtime_r(&when, &local)) return {};
-  char text[64];
-  int n = std::snprintf(text, sizeof text, "%s, %02d %s %02d %02d:%02d:%02d", kDayNames[local.tm_wday % 7],
-                        local.tm_mday, kMonthNames[local.tm_mon % 12], (local.tm_year % 100 + 100) % 100,
-                        local.tm_hour, local.tm_min, local.tm_sec);
-  std::string result(text, static_cast<std::size_t>(n));
-  int zone = LocalZoneMinutes(when);
-  if (zone != 0) {
-    int magnitude = zone < 0 ? -zone : zone;
-    std::snprintf(text, sizeof text, " %c%02d%02d", zone < 0 ? '-' : '+', magnitude / 60 % 100, magnitude % 60);
-    result += text;
-  }
-  return result;
+  const int zone = LocalZoneMinutes(when);
+  const int magnitude = zone < 0 ? -zone : zone;
+  char text[80];
+  const int n = std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02d%02d", kDayNames[local.tm_wday % 7],
+                              local.tm_mday, kMonthNames[local.tm_mon % 12], local.tm_year + 1900, local.tm_hour,
+                              local.tm_min, local.tm_sec, zone < 0 ? '-' : '+', magnitude / 60 % 100, magnitude % 60);
+  return n > 0 ? std::string(text, std::size_t(n)) : std::string();
 }
 
 void AddAddressField(std::string& header, std::string_view name, std::string_view text, int wrapColumn) {

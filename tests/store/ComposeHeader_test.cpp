@@ -23,16 +23,16 @@ std::time_t Utc(int year, int month, int day, int hour, int minute, int second) 
   return ::timegm(&when);
 }
 
-TEST(FormatHeaderDate, LocalTimeWithEnglishNamesTwoDigitYearAndZone) {
+TEST(FormatHeaderDate, LocalTimeWithEnglishNamesWholeYearAndAlwaysAZone) {
   struct Case {
     const char* tz;
     std::time_t when;
     const char* text;
   } cases[] = {
-      {"CET-1", Utc(1995, 12, 11, 8, 5, 33), "Mon, 11 Dec 95 09:05:33 +0100"},
-      {"EST5", Utc(1996, 1, 1, 14, 5, 0), "Mon, 01 Jan 96 09:05:00 -0500"},
-      {"IST-5:30", Utc(2024, 2, 29, 0, 0, 0), "Thu, 29 Feb 24 05:30:00 +0530"},
-      {"UTC0", Utc(2001, 7, 4, 23, 59, 59), "Wed, 04 Jul 01 23:59:59"},
+      {"CET-1", Utc(1995, 12, 11, 8, 5, 33), "Mon, 11 Dec 1995 09:05:33 +0100"},
+      {"EST5", Utc(1996, 1, 1, 14, 5, 0), "Mon, 01 Jan 1996 09:05:00 -0500"},
+      {"IST-5:30", Utc(2024, 2, 29, 0, 0, 0), "Thu, 29 Feb 2024 05:30:00 +0530"},
+      {"UTC0", Utc(2001, 7, 4, 23, 59, 59), "Wed, 04 Jul 2001 23:59:59 +0000"},  // never left out
   };
   ScopedEnvironment locale("LC_ALL", "de_DE.UTF-8");  // names stay English whatever the locale
   for (const Case& c : cases) {
@@ -80,7 +80,7 @@ TEST(ComposeHeader, BuildsTheLinesInOrder) {
   store::ComposeHeader(message, fields, settings, clock);
   EXPECT_EQ(message.header,
             "From: me@home.org\n"
-            "Date: Mon, 11 Dec 95 09:05:33 +0100\n"
+            "Date: Mon, 11 Dec 1995 09:05:33 +0100\n"
             "To: you@there.org\n"
             "Subject: Lunch\n");
 
@@ -94,7 +94,7 @@ TEST(ComposeHeader, BuildsTheLinesInOrder) {
             "From: me@home.org\n"
             "Reply-to: lists@home.org\n"
             "Return-receipt-to: lists@home.org\n"
-            "Date: Mon, 11 Dec 95 09:05:33 +0100\n"
+            "Date: Mon, 11 Dec 1995 09:05:33 +0100\n"
             "To: you@there.org\n"
             "Subject: Lunch\n"
             "In-Reply-To: <1@x>\n"
@@ -129,7 +129,7 @@ TEST(MakeReplyMessage, AddressesTheSenderAndRefersToTheMessage) {
   EXPECT_EQ(reply.header,
             "From: me@home.org\n"
             "Return-receipt-to: me@home.org\n"
-            "Date: Sun, 02 Jan 00 03:04:05\n"
+            "Date: Sun, 02 Jan 2000 03:04:05 +0000\n"
             "To: list@y.org\n"
             "Subject: Plans\n"
             "In-Reply-To: <abc@x.org>\n"
@@ -174,7 +174,7 @@ TEST(MakeReplyMessage, ValuesFromTheMessageAddNoHeaderLine) {
                                               clock);
   EXPECT_EQ(reply.header,
             "From: me@home.org\n"
-            "Date: Sun, 02 Jan 00 03:04:05\n"
+            "Date: Sun, 02 Jan 2000 03:04:05 +0000\n"
             "To: ann@x.org Bcc: spy@evil.org\n"
             "Subject: Plans X-Injected: 1 \n"
             "In-Reply-To: <abc@x.org>  To: more@evil.org\n"
