@@ -21,8 +21,11 @@ std::int32_t Margin(const QWidget* window) { return std::int32_t(20 * DialogUnit
 void Apply(QWidget* window, kit::PlacementRect r) {
   QRect desktop = Desktop(window);
   r = kit::KeepOnScreen(r, Margin(window), desktop.width(), desktop.height());
-  window->resize(r.width, r.height);
-  window->move(desktop.left() + r.x, desktop.top() + kit::FlipY(r.y, r.height, desktop.height()));
+  // The stored corner is the client area's (Current reads geometry()); setGeometry places that
+  // corner, where move() would place the frame's and let each store-and-restore creep the window
+  // down and right by its title bar.
+  window->setGeometry(desktop.left() + r.x, desktop.top() + kit::FlipY(r.y, r.height, desktop.height()), r.width,
+                      r.height);
 }
 
 kit::PlacementRect Current(const QWidget* window) {
