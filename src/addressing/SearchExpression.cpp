@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "addressing/DecodedMessage.h"
 #include "addressing/PhoneticCode.h"
 #include "store/AsciiCase.h"
 #include "store/HeaderFields.h"
@@ -297,7 +298,9 @@ bool SearchMessage(std::string_view header, std::string_view body, std::string_v
 }
 
 bool MessageTextSearch(const store::MailMessage& message, std::string_view expression) {
-  return SearchMessage(message.header, message.body, expression);
+  if (!NeedsDecoding(message)) return SearchMessage(message.header, message.body, expression);
+  DecodedMessage decoded = DecodeForSearch(message);
+  return SearchMessage(decoded.header, decoded.body, expression);
 }
 
 }  // namespace addressing

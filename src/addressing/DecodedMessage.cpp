@@ -1,0 +1,84 @@
+#include "addressing/DecodedMessage.h"
+
+#include "mime/HeaderText.h"
+#include "mime/MimeMessage.h"
+#include "store/AsciiCase.h"
+#include "store/HeaderFields.h"
+#include "store/MailMessage.h"
+
+namespace addressing {
+namespace {
+
+bool Contains(std::string_view text, std::string_view lowerWord) {
+  if (lowerWord.size() > text.size()) return false;
+  for (std::size_t i = 0; i + lowerWord.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < lowerWord.size() && store::AsciiLower(text[i + k]) == lowerWord[k]) ++k;
+    if (k == lowerWord.size()) return true;
+  }
+  return false;
+}
+
+// The body is no plain text as it stands: parts, a transfer encoding still in place, or HTML.
+bool BodyNeedsDecoding(const store::MailMessage& message) {
+  std::string field;
+  if (store::FindHeaderField(message.header, "Content-Type:", field) >= 0 &&
+      (Contains(field, "multipart/") || Contains(field, "text/html") ||
+       (Contains(field, "charset") && !Contains(field, "us-ascii") && !Contains(field, "utf-8") &&
+        !Contains(field, "iso-8859-1"))))
+    return true;
+  // A quoted-printable body read from its file is decoded already.
+  if (message.wasDecoded) return false;
+  return store::FindHeaderField(message.header, "Content-Transfer-Encoding:", field) >= 0 &&
+         (Contains(field, "base64") || Contains(field, "quoted-printable"));
+}
+
+std::string DecodeHeader(std::string_view header) {
+  std::string out;
+  out.reserve(header.size());
+  std::size_t pos = 0;
+  while (pos < header.size()) {
+    // One field: its line and the continuation lines after it.
+    std::size_t end = header.find('\n', pos);
+    while (end != std::string_view::npos && end + 1 < header.size() &&
+           (header[end + 1] == ' ' || header[end + 1] == '\t'))
+      end = header.find('\n', end + 1);
+    if (end == std::string_view::npos) end = header.size();
+    std::string_view field = header.substr(pos, end - pos);
+    std::size_t colon = field.find(':');
+    if (colon != std::string_view::npos && field.find("=?") != std::string_view::npos) {
+      out.append(field.substr(0, colon + 1));
+      out += ' ';
+      out += mime::DecodeHeaderText(field.substr(colon + 1));
+    } else {
+      out.append(field);
+    }
+    out += '\n';
+    pos = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool NeedsDecoding(const store::MailMessage& message) {
+  return message.header.find("=?") != std::string::npos || BodyNeedsDecoding(message);
+}
+
+DecodedMessage DecodeForSearch(const store::MailMessage& message) {
+  DecodedMessage decoded;
+  decoded.header = message.header.find("=?") != std::string::npos ? DecodeHeader(message.header) : message.header;
+  if (BodyNeedsDecoding(message)) {
+    std::string text;
+    text.reserve(message.header.size() + 1 + message.body.size());
+    text = message.header;
+    text += '\n';
+    text += message.body;
+    decoded.body = mime::MimeMessage::Parse(text).PlainText();
+  } else {
+    decoded.body = message.body;
+  }
+  return decoded;
+}
+
+}  // namespace addressing
