@@ -141,6 +141,12 @@ bool RiskyStyle(const Attribute& a) {
          value.find("@import") != std::string::npos || value.find('\\') != std::string::npos;
 }
 
+bool ShowsOwnImage(std::string_view tagText) {
+  for (const Attribute& a : ReadAttributes(tagText))
+    if (a.name == "src") return !LoadsFromOutside(a);
+  return false;
+}
+
 std::string CleanTag(std::string_view tagText, const Tag& tag) {
   if (tag.closing) return "</" + tag.name + ">";
   std::string out = "<" + tag.name;
@@ -253,7 +259,9 @@ std::string SafeHtml(std::string_view html) {
       continue;
     }
     if (DropsContent(tag.name) || DropsTag(tag.name)) continue;
-    out += CleanTag(html.substr(tag.begin, tag.end - tag.begin), tag);
+    std::string_view tagText = html.substr(tag.begin, tag.end - tag.begin);
+    if (tag.name == "img" && !tag.closing && !ShowsOwnImage(tagText)) continue;  // a remote image or none
+    out += CleanTag(tagText, tag);
   }
   return out;
 }

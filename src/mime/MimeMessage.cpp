@@ -98,7 +98,9 @@ struct MimeMessage::Impl {
       GMimeHeader* header = g_mime_header_list_get_header_at(list, i);
       HeaderLine line;
       line.name = ToUtf8(Str(g_mime_header_get_name(header)), "UTF-8");
-      line.value = DecodeHeaderText(Str(g_mime_header_get_raw_value(header)));
+      std::string raw = Str(g_mime_header_get_raw_value(header));
+      line.encoded = raw.find("=?") != std::string::npos;
+      line.value = DecodeHeaderText(raw);
       std::size_t start = line.value.find_first_not_of(' ');
       line.value.erase(0, start == std::string::npos ? line.value.size() : start);
       headers.push_back(std::move(line));

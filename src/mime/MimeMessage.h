@@ -26,6 +26,7 @@ enum class TextKind { Plain, Html };
 struct HeaderLine {
   std::string name;   // as written
   std::string value;  // unfolded, encoded words decoded, UTF-8
+  bool encoded = false;  // the raw value held encoded words
 };
 
 struct Attachment {

@@ -10,7 +10,9 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "compose/MessageReading.h"
 #include "compose/MessageText.h"
+#include "compose/ui/MessageReadingView.h"
 #include "dialogs/ui/HeaderTextForm.h"
 #include "editor/ui/MleWindow.h"
 #include "kit/ui/Mnemonics.h"
@@ -34,6 +36,10 @@ BaseMessageForm::BaseMessageForm(QWidget* owner, std::string name, int windowNum
   m_messagePane->SetReadOnly(true);
   m_replyPane = new editor::ui::MleWindow(m_splitter);
   m_replyPane->setObjectName("1036");
+  m_readingView = new MessageReadingView(m_splitter);
+  m_readingView->setObjectName("readingView");
+  m_readingView->hide();
+  m_splitter->addWidget(m_readingView);
   m_splitter->addWidget(m_messagePane);
   m_splitter->addWidget(m_replyPane);
   m_splitter->setChildrenCollapsible(false);
@@ -111,8 +117,11 @@ void BaseMessageForm::LoadEntry(const std::optional<store::MailEntry>& entry, co
                                 bool showHeaders) {
   m_entry = entry;
   m_readMessage.reset();
+  m_readingView->Show(nullptr);
+  m_mime.reset();
   if (!entry) {
     m_bodyLine = 0;
+    ShowSource(m_showSource);
     m_messagePane->SetText({});
     m_replyPane->SetText({});
     return;
@@ -130,6 +139,26 @@ void BaseMessageForm::LoadEntry(const std::optional<store::MailEntry>& entry, co
   m_messagePane->SetModified(false);
   m_replyPane->SetModified(false);
   m_messagePane->viewport()->update();
+  m_mime = std::make_unique<mime::MimeMessage>(mime::MimeMessage::FromFile(messagePath));
+  m_readingView->Show(m_mime.get());
+  m_readingView->HeaderLabel()->setVisible(showHeaders);
+  ShowSource(m_showSource);
+}
+
+bool BaseMessageForm::ReadingShown() const {
+  return !m_showSource && m_mime && !Writing() && ReadsBetterDecoded(*m_mime);
+}
+
+QWidget* BaseMessageForm::ReadPane() const {
+  return ReadingShown() ? static_cast<QWidget*>(m_readingView) : static_cast<QWidget*>(m_messagePane);
+}
+
+void BaseMessageForm::ShowSource(bool shown) {
+  m_showSource = shown;
+  if (m_layout == PaneLayout::ReplyPane) return;
+  QWidget* other = ReadPane() == m_readingView ? static_cast<QWidget*>(m_messagePane) : m_readingView;
+  other->hide();
+  ReadPane()->show();
 }
 
 void BaseMessageForm::SetTitle(const std::string& tag) {
@@ -160,7 +189,7 @@ void BaseMessageForm::UpdateLayoutButtons() {
 void BaseMessageForm::ShowMessagePane() {
   m_layout = PaneLayout::MessagePane;
   m_replyPane->hide();
-  m_messagePane->show();
+  ShowSource(m_showSource);
   m_messagePane->setFocus();
   m_active = m_messagePane;
   UpdateLayoutButtons();
@@ -169,6 +198,7 @@ void BaseMessageForm::ShowMessagePane() {
 void BaseMessageForm::ShowReplyPane() {
   m_layout = PaneLayout::ReplyPane;
   m_messagePane->hide();
+  m_readingView->hide();
   m_replyPane->show();
   m_replyPane->setFocus();
   m_active = m_replyPane;
@@ -178,10 +208,11 @@ void BaseMessageForm::ShowReplyPane() {
 void BaseMessageForm::Split() {
   if (m_layout == PaneLayout::Split) return ShowMessagePane();
   m_layout = PaneLayout::Split;
-  m_messagePane->show();
+  ShowSource(m_showSource);
   m_replyPane->show();
   int total = m_splitter->height();
-  m_splitter->setSizes({total / 2, total - total / 2});
+  // The sizes go to every widget of the splitter, the hidden one of reading view and raw pane too.
+  m_splitter->setSizes({total / 2, total / 2, total - total / 2});
   UpdateLayoutButtons();
 }
 

@@ -15,6 +15,7 @@
 
 #include "compose/MessageCommands.h"
 #include "compose/ui/BaseMessageForm.h"
+#include "compose/ui/MessageReadingView.h"
 #include "compose/ui/MessageToolBar.h"
 #include "dialogs/HelpPages.h"
 #include "dialogs/ui/HelpWindow.h"
@@ -75,6 +76,8 @@ void MessageWin::Build(const std::optional<store::MailEntry>& entry) {
   if (kit::Profile* profile = Profile()) m_settings = MessageWindowSettings::Read(*profile);
   setCentralWidget(m_form);
   m_form->onCommand = [this](int command) { OnCommand(command); };
+  m_form->ReadingView()->onSave = [this](std::size_t index) { SaveAttachment(index); };
+  m_form->ReadingView()->onOpen = [this](std::size_t index) { OpenAttachment(index); };
   m_form->onTitle = [this](const QString& caption) { setWindowTitle(caption); };
   for (editor::ui::MleWindow* pane : {m_form->MessagePane(), m_form->ReplyPane()}) {
     pane->SetFindState(&m_find);
@@ -175,7 +178,8 @@ void MessageWin::BuildMenu() {
                  {MC_ALTERNATE_FONT, "~Alternate (mono) font", true},
                  {MC_WORD_WRAP, "~Word wrap", true},
                  {0, nullptr},
-                 {MC_HEADER_DISPLAY, "~Display message header", true}});
+                 {MC_HEADER_DISPLAY, "~Display message header", true},
+                 {MC_SHOW_SOURCE, "Show ~source", true}});
   m_form->MessagePane()->AddInsertCommands(menuOf("~Insert"), active);
   m_form->MessagePane()->AddBlockCommands(menuOf("~Block"), active);
   fill(menuOf("~Window"), {{MC_TILE, "~Tile"},
@@ -258,6 +262,8 @@ void MessageWin::PrepareMenu(QMenu*) {
   check(MC_WORD_WRAP, pane && pane->WordWrap());
   check(MC_HEADER_DISPLAY, shell::CurrentSettings().showHeadersNow != 0);
   enable(MC_HEADER_DISPLAY, !writing);
+  check(MC_SHOW_SOURCE, m_form->SourceShown());
+  enable(MC_SHOW_SOURCE, !writing);
 }
 
 bool MessageWin::eventFilter(QObject* watched, QEvent* event) {
@@ -473,6 +479,8 @@ void MessageWin::OnCommand(int command) {
     case MC_HEADER_DISPLAY:
     case MC_HEADER_DISPLAY_BUTTON:
       return ToggleHeaders();
+    case MC_SHOW_SOURCE:
+      return m_form->ShowSource(!m_form->SourceShown());
     case MC_SPLIT:
       return m_form->Split();
     case MC_MESSAGE_PANE:
