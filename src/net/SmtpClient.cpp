@@ -292,10 +292,11 @@ bool SmtpClient::AuthLogin(const std::string& user, const std::string& password)
   return m_replyCode == 235 || Refused("LOGIN");
 }
 
-bool SmtpClient::MailFrom(std::string_view sender) {
+bool SmtpClient::MailFrom(std::string_view sender, Body body) {
   if (BreaksCommand(sender)) return false;
   const char* verb = Strict() ? "MAIL FROM:<" : "MAIL From: <";
-  return Exchange(verb + CleanAddress(sender) + ">\r\n", kCommandTimeout, 250, "From line: %s\n");
+  const char* parameter = body == Body::EightBitMime ? "> BODY=8BITMIME\r\n" : ">\r\n";
+  return Exchange(verb + CleanAddress(sender) + parameter, kCommandTimeout, 250, "From line: %s\n");
 }
 
 bool SmtpClient::RcptTo(std::string_view list) {

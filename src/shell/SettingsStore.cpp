@@ -17,6 +17,7 @@ constexpr const char* kSmtpDateApp = "SMTPDate";
 constexpr const char* kKey = ".";
 constexpr const char* kConnectionApp = "Connection";
 constexpr const char* kTrustApp = "TrustedCertificates";
+constexpr const char* kMimeApp = "MIME";
 
 std::int16_t SecurityValue(std::optional<std::int32_t> stored) {
   return stored && *stored >= ConnectionSettings::kNone && *stored <= ConnectionSettings::kImplicit
@@ -88,6 +89,7 @@ int LoadSettings(UserSettings& settings, const std::string& profileFile) {
   settings.headerInEditorNow = settings.headerInEditor;
   if (settings.version < kSettingsVersion) std::memset(settings.localMailPath, 0, sizeof settings.localMailPath);
   settings.connection = LoadConnection(profile);
+  settings.attachAsMime = profile.QueryInt(kMimeApp, "AttachAsMime").value_or(0) != 0 ? 1 : 0;
   TraceLine("LoadSettings: %s version %d\n", profileFile.c_str(), int(settings.version));
   return settings.version;
 }
@@ -101,6 +103,7 @@ bool SaveSettings(UserSettings& settings, const std::string& profileFile) {
   kit::Profile profile(profileFile);
   bool ok = profile.Write(kSettingsApp, kKey, std::string_view(reinterpret_cast<const char*>(&stored), sizeof stored));
   ok = SaveConnection(profile, settings.connection) && ok;
+  ok = profile.WriteInt(kMimeApp, "AttachAsMime", settings.attachAsMime) && ok;
   TraceLine("SaveSettings: %s %s\n", profileFile.c_str(), ok ? "written" : "FAILED");
   return ok;
 }
