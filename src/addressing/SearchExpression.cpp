@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "addressing/DecodedMessage.h"
 #include "addressing/PhoneticCode.h"
 #include "store/AsciiCase.h"
+#include "store/DecodedMessage.h"
 #include "store/HeaderFields.h"
 #include "store/MailMessage.h"
 
@@ -298,8 +298,8 @@ bool SearchMessage(std::string_view header, std::string_view body, std::string_v
 }
 
 bool MessageTextSearch(const store::MailMessage& message, std::string_view expression) {
-  if (!NeedsDecoding(message)) return SearchMessage(message.header, message.body, expression);
-  DecodedMessage decoded = DecodeForSearch(message);
+  if (!store::NeedsDecoding(message)) return SearchMessage(message.header, message.body, expression);
+  store::DecodedMessage decoded = store::DecodeForSearch(message);
   return SearchMessage(decoded.header, decoded.body, expression);
 }
 

@@ -1,4 +1,4 @@
-#include "addressing/DecodedMessage.h"
+#include "store/DecodedMessage.h"
 
 #include "mime/HeaderText.h"
 #include "mime/MimeMessage.h"
@@ -6,30 +6,30 @@
 #include "store/HeaderFields.h"
 #include "store/MailMessage.h"
 
-namespace addressing {
+namespace store {
 namespace {
 
 bool Contains(std::string_view text, std::string_view lowerWord) {
   if (lowerWord.size() > text.size()) return false;
   for (std::size_t i = 0; i + lowerWord.size() <= text.size(); ++i) {
     std::size_t k = 0;
-    while (k < lowerWord.size() && store::AsciiLower(text[i + k]) == lowerWord[k]) ++k;
+    while (k < lowerWord.size() && AsciiLower(text[i + k]) == lowerWord[k]) ++k;
     if (k == lowerWord.size()) return true;
   }
   return false;
 }
 
 // The body is no plain text as it stands: parts, a transfer encoding still in place, or HTML.
-bool BodyNeedsDecoding(const store::MailMessage& message) {
+bool BodyNeedsDecoding(const MailMessage& message) {
   std::string field;
-  if (store::FindHeaderField(message.header, "Content-Type:", field) >= 0 &&
+  if (FindHeaderField(message.header, "Content-Type:", field) >= 0 &&
       (Contains(field, "multipart/") || Contains(field, "text/html") ||
        (Contains(field, "charset") && !Contains(field, "us-ascii") && !Contains(field, "utf-8") &&
         !Contains(field, "iso-8859-1"))))
     return true;
   // A quoted-printable body read from its file is decoded already.
   if (message.wasDecoded) return false;
-  return store::FindHeaderField(message.header, "Content-Transfer-Encoding:", field) >= 0 &&
+  return FindHeaderField(message.header, "Content-Transfer-Encoding:", field) >= 0 &&
          (Contains(field, "base64") || Contains(field, "quoted-printable"));
 }
 
@@ -61,24 +61,25 @@ std::string DecodeHeader(std::string_view header) {
 
 }  // namespace
 
-bool NeedsDecoding(const store::MailMessage& message) {
+bool NeedsDecoding(const MailMessage& message) {
   return message.header.find("=?") != std::string::npos || BodyNeedsDecoding(message);
 }
 
-DecodedMessage DecodeForSearch(const store::MailMessage& message) {
+DecodedMessage DecodeForSearch(const MailMessage& message) {
   DecodedMessage decoded;
   decoded.header = message.header.find("=?") != std::string::npos ? DecodeHeader(message.header) : message.header;
-  if (BodyNeedsDecoding(message)) {
-    std::string text;
-    text.reserve(message.header.size() + 1 + message.body.size());
-    text = message.header;
-    text += '\n';
-    text += message.body;
-    decoded.body = mime::MimeMessage::Parse(text).PlainText();
-  } else {
-    decoded.body = message.body;
-  }
+  decoded.body = QuotableText(message);
   return decoded;
 }
 
-}  // namespace addressing
+std::string QuotableText(const MailMessage& message) {
+  if (!BodyNeedsDecoding(message)) return message.body;
+  std::string text;
+  text.reserve(message.header.size() + 1 + message.body.size());
+  text = message.header;
+  text += '\n';
+  text += message.body;
+  return mime::MimeMessage::Parse(text).PlainText();
+}
+
+}  // namespace store
