@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "store/AsciiCase.h"
+#include "store/HeaderFields.h"
 
 namespace compose {
 namespace {
@@ -22,6 +23,12 @@ bool ReadsBetterDecoded(const mime::MimeMessage& message) {
   for (const mime::HeaderLine& h : message.Headers())
     if (h.encoded && Shown(h.name)) return true;
   return false;
+}
+
+bool MayReadBetterDecoded(std::string_view header) {
+  std::string field;
+  return header.find("=?") != std::string_view::npos || store::FindHeaderField(header, "Content-Type:", field) >= 0 ||
+         store::FindHeaderField(header, "MIME-Version:", field) >= 0;
 }
 
 std::string SizeText(std::uint64_t bytes) {

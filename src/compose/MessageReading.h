@@ -3,6 +3,7 @@
 // looks at, decoded; the readable text; the attachments as list lines. The window only displays it.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mime/MimeMessage.h"
@@ -20,6 +21,10 @@ struct ReadingContent {
 // Mail that reads better decoded than raw: MIME structure, or header values with encoded words.
 // Other mail keeps the raw view, which shows it exactly as it is.
 bool ReadsBetterDecoded(const mime::MimeMessage& message);
+
+// Whether a header may belong to such mail: a cheap look before the message is parsed at all, so
+// that old mail (and its large bodies) costs nothing more to show.
+bool MayReadBetterDecoded(std::string_view header);
 
 ReadingContent MessageReadingContent(const mime::MimeMessage& message);
 

@@ -139,7 +139,8 @@ void BaseMessageForm::LoadEntry(const std::optional<store::MailEntry>& entry, co
   m_messagePane->SetModified(false);
   m_replyPane->SetModified(false);
   m_messagePane->viewport()->update();
-  m_mime = std::make_unique<mime::MimeMessage>(mime::MimeMessage::FromFile(messagePath));
+  if (MayReadBetterDecoded(m_readMessage->header))
+    m_mime = std::make_unique<mime::MimeMessage>(mime::MimeMessage::FromFile(messagePath));
   m_readingView->Show(m_mime.get());
   m_readingView->HeaderLabel()->setVisible(showHeaders);
   ShowSource(m_showSource);
