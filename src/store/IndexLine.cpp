@@ -40,7 +40,12 @@ std::string FieldValue(std::string_view text, std::string_view name, std::size_t
   std::size_t start = name.size();
   while (start < field.size() && static_cast<unsigned char>(field[start]) <= 32) ++start;
   std::string value = field.substr(start);
-  if (value.find("=?") != std::string::npos) value = mime::DecodeHeaderText(value);
+  if (value.find("=?") != std::string::npos) {
+    // A field longer than was read may end inside a word; that stub would show as code.
+    std::size_t open = value.rfind("=?");
+    if (field.size() >= kEncodedFieldCapacity && value.find("?=", open + 2) == std::string::npos) value.resize(open);
+    value = mime::DecodeHeaderText(value);
+  }
   Cut(value, cut);
   for (char& c : value)
     if (BreaksLine(c)) c = ' ';

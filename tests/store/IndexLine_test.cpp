@@ -87,6 +87,12 @@ TEST(BuildIndexLine, EncodedWordsAreDecodedAndCutOnACharacter) {
   std::string to = fields(Build("To: " + encoded + "\n\n"));
   to = to.substr(3);
   EXPECT_EQ(to, expected.substr(0, 78) + "...");
+  // A field too long to read whole loses the word it was cut in, not its readable start.
+  std::string endless = "Subject: =?UTF-8?Q?caf=C3=A9?= ";
+  while (endless.size() < 5000) endless += "=?UTF-8?Q?abcdefghij?= ";
+  std::string cut = fields(Build(endless + "\n\n"));
+  EXPECT_EQ(cut.substr(0, 6), "\x01" "café");
+  EXPECT_EQ(cut.find("=?"), std::string::npos);
   // A value without encoded words keeps its bytes.
   EXPECT_EQ(fields(Build("Subject: K\xE4se\n\n")), "\x01K\xE4se\x01\x01");
 }
