@@ -204,6 +204,7 @@ const MixedMailFiles& Files() {
 const char* kExpression = "{B}invoice & {B}deadline | {S}report & !{B}unsubscribe";
 
 void BM_TextSearchDecoded(benchmark::State& state) {
+  Files();  // made before the clock runs
   std::string expression = kExpression;
   addressing::NormaliseExpression(expression);
   int matches = 0;
@@ -219,6 +220,7 @@ BENCHMARK(BM_TextSearchDecoded)->Unit(benchmark::kMillisecond)->Repetitions(3)->
 
 // The search as it was: the same files, their raw header and body.
 void BM_TextSearchRaw(benchmark::State& state) {
+  Files();
   std::string expression = kExpression;
   addressing::NormaliseExpression(expression);
   int matches = 0;

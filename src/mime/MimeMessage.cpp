@@ -76,6 +76,7 @@ struct Segment {
 
 struct MimeMessage::Impl {
   GMimeMessage* message = nullptr;
+  Detail detail = Detail::Full;
   bool isMime = false;
   bool incomplete = false;
   std::string text;
@@ -108,6 +109,7 @@ struct MimeMessage::Impl {
   }
 
   void AddAttachment(GMimeObject* object) {
+    if (detail == Detail::TextOnly) return;
     Attachment a;
     GMimeContentType* type = g_mime_object_get_content_type(object);
     if (type) {
@@ -260,16 +262,19 @@ void MimeMessage::Impl::Build(GMimeStream* stream) {
   message = g_mime_parser_construct_message(parser.p, nullptr);
   if (!message) return;
   GMimeObject* top = GMIME_OBJECT(message);
-  ReadHeaders(top);
-  for (const HeaderLine& h : headers)
-    if (SameName(h.name, "Content-Type") || SameName(h.name, "MIME-Version")) isMime = true;
+  if (detail == Detail::Full) {
+    ReadHeaders(top);
+    for (const HeaderLine& h : headers)
+      if (SameName(h.name, "Content-Type") || SameName(h.name, "MIME-Version")) isMime = true;
+  }
   Walk(g_mime_message_get_mime_part(message), 1);
   Compose();
 }
 
-MimeMessage MimeMessage::Parse(std::string_view text) {
+MimeMessage MimeMessage::Parse(std::string_view text, Detail detail) {
   EnsureGMime();
   auto impl = std::make_unique<Impl>();
+  impl->detail = detail;
   Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(text.data(), text.size()));
   impl->Build(stream.p);
   return MimeMessage(std::move(impl));

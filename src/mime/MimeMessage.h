@@ -38,8 +38,12 @@ struct Attachment {
 
 class MimeMessage {
  public:
+  // How much of the message is read: everything, or only its readable text (what a search needs;
+  // the header lines and attachments are then empty).
+  enum class Detail { Full, TextOnly };
+
   // Parses a whole message text (header, empty line, body; LF or CR LF line ends).
-  static MimeMessage Parse(std::string_view text);
+  static MimeMessage Parse(std::string_view text, Detail detail = Detail::Full);
   // Parses the message file; a file that cannot be read gives an empty message.
   static MimeMessage FromFile(const std::string& path);
 

@@ -79,7 +79,7 @@ std::string QuotableText(const MailMessage& message) {
   text = message.header;
   text += '\n';
   text += message.body;
-  return mime::MimeMessage::Parse(text).PlainText();
+  return mime::MimeMessage::Parse(text, mime::MimeMessage::Detail::TextOnly).PlainText();
 }
 
 }  // namespace store

@@ -8,6 +8,7 @@
 #include <QSplitter>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 
 #include "compose/MessageReading.h"
@@ -127,23 +128,39 @@ void BaseMessageForm::LoadEntry(const std::optional<store::MailEntry>& entry, co
     return;
   }
   m_readMessage = std::make_unique<store::MailMessage>(store::MailMessage::FromFile(messagePath));
-  PaneContent content = MessagePaneContent(*m_readMessage);
-  m_bodyLine = content.bodyLine;
   QString caption = kit::ui::DisplayText(EntryBanner(*entry));
   setWindowTitle(caption);
   if (onTitle) onTitle(caption);
-  m_messagePane->SetText(content.text);
   m_replyPane->SetText({});
-  m_messagePane->moveCursor(QTextCursor::Start);
-  if (!showHeaders) ScrollPastHeader();
-  m_messagePane->SetModified(false);
   m_replyPane->SetModified(false);
-  m_messagePane->viewport()->update();
   if (MayReadBetterDecoded(m_readMessage->header))
     m_mime = std::make_unique<mime::MimeMessage>(mime::MimeMessage::FromFile(messagePath));
   m_readingView->Show(m_mime.get());
   m_readingView->HeaderLabel()->setVisible(showHeaders);
+  m_headersAtLoad = showHeaders;
+  m_sourceFilled = false;
+  m_bodyLine = std::size_t(std::count(m_readMessage->header.begin(), m_readMessage->header.end(), '\n')) + 1;
+  // Mail shown decoded gets its raw text only when it is asked for: a large message would
+  // otherwise hold up the reading view for the text nobody looks at.
+  if (ReadingShown()) {
+    m_messagePane->SetText({});
+    m_messagePane->SetModified(false);
+  } else {
+    EnsureSourceText();
+  }
   ShowSource(m_showSource);
+}
+
+void BaseMessageForm::EnsureSourceText() {
+  if (m_sourceFilled || !m_readMessage) return;
+  m_sourceFilled = true;
+  PaneContent content = MessagePaneContent(*m_readMessage);
+  m_bodyLine = content.bodyLine;
+  m_messagePane->SetText(content.text);
+  m_messagePane->moveCursor(QTextCursor::Start);
+  if (!m_headersAtLoad) ScrollPastHeader();
+  m_messagePane->SetModified(false);
+  m_messagePane->viewport()->update();
 }
 
 bool BaseMessageForm::ReadingShown() const {
@@ -158,6 +175,7 @@ void BaseMessageForm::ShowSource(bool shown) {
   m_showSource = shown;
   if (m_layout == PaneLayout::ReplyPane) return;
   QWidget* other = ReadPane() == m_readingView ? static_cast<QWidget*>(m_messagePane) : m_readingView;
+  if (ReadPane() == m_messagePane) EnsureSourceText();
   other->hide();
   ReadPane()->show();
 }

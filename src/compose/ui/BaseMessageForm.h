@@ -58,6 +58,9 @@ class BaseMessageForm : public kit::ui::BaseForm {
   bool ReadingShown() const;
   void ShowSource(bool shown);
   bool SourceShown() const { return m_showSource; }
+  // Fills the message pane with the raw text when the reading view has kept it empty so far; the
+  // commands that work on the pane's text call it first.
+  void EnsureSourceText();
   editor::ui::MleWindow* ReplyPane() const { return m_replyPane; }
   // The pane the edit commands act on: the one that had the focus last.
   editor::ui::MleWindow* ActivePane() const;
@@ -102,6 +105,8 @@ class BaseMessageForm : public kit::ui::BaseForm {
   MessageReadingView* m_readingView = nullptr;
   std::unique_ptr<mime::MimeMessage> m_mime;
   bool m_showSource = false;
+  bool m_sourceFilled = false;
+  bool m_headersAtLoad = false;
   QPointer<editor::ui::MleWindow> m_active;
   QSplitter* m_splitter = nullptr;
   QWidget* m_buttonRow = nullptr;

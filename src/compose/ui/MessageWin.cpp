@@ -422,6 +422,24 @@ void MessageWin::OnCommand(int command) {
     WriteSetting(kSetToolbarLocation, m_settings.toolbarLocation);
     return;
   }
+  switch (command) {
+    case MC_COPY:
+    case MC_COPY_ALL:
+    case MC_APPEND:
+    case MC_FIND:
+    case MC_FIND_AGAIN:
+    case MC_SELECT_ALL:
+    case MC_WRITE_TO_FILE:
+    case MC_DETACH:
+    case MC_PRINT_FORMATTED:
+    case MC_PRINT_DRAFT:
+    case MC_BROWSER:
+    case MC_FTP:
+      m_form->EnsureSourceText();  // these work on the raw text, also behind the reading view
+      break;
+    default:
+      break;
+  }
   editor::ui::MleWindow* pane = ActivePane();
   if (pane && pane->RunEditCommand(command)) return;
   switch (command) {
