@@ -38,20 +38,27 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
   return length;
 }
 
-// Valid UTF-8 with every invalid byte replaced and NULs dropped.
+// Valid UTF-8 with every invalid byte replaced and NULs dropped. Valid runs are copied whole: most
+// text is valid throughout and costs one pass.
 std::string CleanUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  std::size_t run = 0;  // start of the valid run not yet copied
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = SequenceLength(text, i);
-    if (n == 0) {
-      out += kReplacement;
+    if (static_cast<unsigned char>(text[i]) < 0x80 && text[i] != '\0') {
       ++i;
-    } else {
-      if (text[i] != '\0') out.append(text.substr(i, n));
-      i += n;
+      continue;
     }
+    std::size_t n = text[i] == '\0' ? 0 : SequenceLength(text, i);
+    if (n > 0) {
+      i += n;
+      continue;
+    }
+    out.append(text.substr(run, i - run));
+    if (text[i] != '\0') out += kReplacement;
+    run = ++i;
   }
+  out.append(text.substr(run));
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "mime/HeaderText.h"
 #include "mime/MimeMessage.h"
+#include "mime/PartText.h"
 #include "store/AsciiCase.h"
 #include "store/HeaderFields.h"
 #include "store/MailMessage.h"
@@ -74,6 +75,17 @@ DecodedMessage DecodeForSearch(const MailMessage& message) {
 
 std::string QuotableText(const MailMessage& message) {
   if (!BodyNeedsDecoding(message)) return message.body;
+  // One text part, as most mail with a transfer encoding is, needs no part tree.
+  std::string type, encoding;
+  if (FindHeaderField(message.header, "Content-Type:", type) >= 0) type.erase(0, 13);
+  if (message.wasDecoded) {
+    encoding.clear();
+  } else if (FindHeaderField(message.header, "Content-Transfer-Encoding:", encoding) >= 0) {
+    encoding.erase(0, 26);
+  }
+  std::size_t start = encoding.find_first_not_of(" \t");
+  encoding.erase(0, start == std::string::npos ? encoding.size() : start);
+  if (std::optional<std::string> text = mime::SinglePartText(type, encoding, message.body)) return *text;
   std::string text;
   text.reserve(message.header.size() + 1 + message.body.size());
   text = message.header;

@@ -171,3 +171,29 @@ TEST(MimeMessageTest, AnUnreadableFileIsAnEmptyMessage) {
 
 }  // namespace
 }  // namespace mime
+
+#include "mime/PartText.h"
+
+namespace mime {
+namespace {
+
+TEST(SinglePartTextTest, DecodesPlainTextAndDeclinesEverythingElse) {
+  struct Case {
+    const char* name;
+    std::string_view type, encoding, body;
+    std::optional<std::string> text;
+  } cases[] = {
+      {"base64 utf-8", "text/plain; charset=utf-8", "base64", "R3LDvMOfZQo=\n", "Grüße\n"},
+      {"quoted-printable latin-1", "text/plain; charset=\"ISO-8859-1\"", "Quoted-Printable", "Gr=FC=DFe=\n!\n",
+       "Grüße!\n"},
+      {"no fields: bytes as they are", "", "", "K\xE4se\n", "Käse\n"},
+      {"8bit koi8-r", "text/plain; charset=koi8-r", "8bit", "\xF0\xD2\xC9\xD7\xC5\xD4\n", "Привет\n"},
+      {"html is no plain text", "text/html", "base64", "PHA+", std::nullopt},
+      {"a multipart needs the part tree", "multipart/mixed; boundary=x", "", "--x\n", std::nullopt},
+      {"unparsable type", "\x01\x02", "", "x", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SinglePartText(c.type, c.encoding, c.body), c.text) << c.name;
+}
+
+}  // namespace
+}  // namespace mime
