@@ -72,6 +72,10 @@ bool IsUtf8Name(std::string_view charset) {
 
 bool IsValidUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     std::size_t n = SequenceLength(text, i);
     if (n == 0) return false;
     i += n;
@@ -106,7 +110,8 @@ std::size_t Utf8CutPoint(std::string_view text, std::size_t limit) {
 std::string ToUtf8(std::string_view bytes, std::string_view charset) {
   if (charset.empty() || IsUtf8Name(charset)) {
     // Mail that says nothing, says ASCII or is mislabelled as UTF-8 is most often Latin-1.
-    return IsValidUtf8(bytes) ? CleanUtf8(bytes) : Latin1ToUtf8(bytes);
+    if (!IsValidUtf8(bytes)) return Latin1ToUtf8(bytes);
+    return bytes.find('\0') == std::string_view::npos ? std::string(bytes) : CleanUtf8(bytes);
   }
   EnsureGMime();
   std::string name(charset);
