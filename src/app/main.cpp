@@ -15,6 +15,8 @@
 #include "shell/StartupOptions.h"
 #include "shell/WindowMessages.h"
 #include "shell/ui/MailWin.h"
+#include "shell/ui/MailtoRequest.h"
+#include "store/AsciiCase.h"
 #include "store/StoreLayout.h"
 
 int main(int argc, char** argv) {
@@ -46,6 +48,13 @@ int main(int argc, char** argv) {
       window.showMinimized();
     else
       window.show();
+    // A mail address the desktop started us with: written once the start-up questions are answered
+    // (they were posted first).
+    for (const std::string& arg : args)
+      if (arg.size() >= 7 && store::EqualsIgnoringCase(std::string_view(arg).substr(0, 7), "mailto:"))
+        QMetaObject::invokeMethod(
+            &window, [&window, uri = QString::fromStdString(arg)] { shell::ui::OpenMailtoRequest(window, uri); },
+            Qt::QueuedConnection);
     result = QApplication::exec();
   }
   kit::ObjectRegistry::Instance().RemoveObject(shell::kProgramProfileObject, &programProfile.Profile());

@@ -38,7 +38,7 @@ bool IsSignatureSeparator(std::string_view line) { return line == "-- "; }
 
 }  // namespace
 
-void AppendQuotedText(std::string& output, std::string text, std::string_view prefix, int width) {
+void AppendQuotedText(std::string& output, std::string text, std::string_view prefix, int width, QuoteEnd end) {
   if (width <= 0) width += text::kDefaultReflowWidth;
   text::Reflow(text, text.size(), width - static_cast<int>(prefix.size()), text::kReflowJoinParagraphs);
   const std::size_t limit = static_cast<std::size_t>(std::clamp(width, 1, kMaxQuoteWidth));
@@ -52,15 +52,26 @@ void AppendQuotedText(std::string& output, std::string text, std::string_view pr
       output += '\n';
       continue;
     }
-    if (IsSignatureSeparator(line)) {
+    if (end == QuoteEnd::AtSignature && IsSignatureSeparator(line)) {
       output += '\n';
       return;
     }
-    output += prefix;
-    std::size_t start = output.size();
-    output += line.substr(0, CutPosition(line, limit));
-    std::replace(output.begin() + static_cast<std::ptrdiff_t>(start), output.end(), '\r', ' ');
-    output += '\n';
+    // Today's paragraphs often arrive as one long line: what does not fit goes on the next line.
+    do {
+      std::size_t cut = CutPosition(line, limit);
+      std::size_t next = cut;
+      if (cut < line.size()) {
+        std::size_t blank = line.substr(0, cut + 1).find_last_of(' ');
+        if (blank != std::string_view::npos && blank > 0) cut = blank, next = blank + 1;
+      }
+      if (cut == 0) cut = next = std::min(line.size(), limit);  // never a line that makes no progress
+      output += prefix;
+      std::size_t start = output.size();
+      output += line.substr(0, cut);
+      std::replace(output.begin() + static_cast<std::ptrdiff_t>(start), output.end(), '\r', ' ');
+      output += '\n';
+      line = line.substr(next);
+    } while (!line.empty());
   }
 }
 
@@ -81,7 +92,7 @@ void ComposeFromTemplate(store::MailMessage& target, store::MailMessage& source,
   // An unreadable template (-1) leaves the quote out as well.
   const bool noQuote = result == kTemplateUnreadable || (result & kSectionNoQuote) != 0;
   if (!noQuote && request.newMessage == NewMessage::No && !quote.empty() && request.quotePrefix)
-    AppendQuotedText(target.body, std::move(quote), *request.quotePrefix, request.width);
+    AppendQuotedText(target.body, std::move(quote), *request.quotePrefix, request.width, request.quoteEnd);
 
   if (templates)
     templates->ApplySection(source, target.body, *request.section, SectionPart::Second, request.newMessage,

@@ -11,10 +11,13 @@
 
 namespace compose {
 
-// Quoted lines are cut after this many characters whatever the width; forwarding asks for a width
-// far beyond it so that only this cut applies.
+// Quoted lines hold at most this many characters whatever the width; forwarding asks for a width
+// far beyond it so that only this limit applies.
 inline constexpr int kMaxQuoteWidth = 198;
 inline constexpr int kForwardWidth = 10000;
+
+// A reply may leave the answered message's signature out; a forward passes the whole message on.
+enum class QuoteEnd { AtSignature, Whole };
 
 struct ComposeRequest {
   std::optional<std::string> quotePrefix;  // none: the message is not quoted; "" quotes without a prefix
@@ -22,6 +25,7 @@ struct ComposeRequest {
   std::optional<std::string> section;      // none: no template
   NewMessage newMessage = NewMessage::No;
   std::optional<std::string> selection;    // quoted instead of the whole body when not empty
+  QuoteEnd quoteEnd = QuoteEnd::AtSignature;
   store::MacroContext words;               // the user's settings for macro words
 };
 
@@ -30,8 +34,11 @@ struct ComposeRequest {
 void ComposeFromTemplate(store::MailMessage& target, store::MailMessage& source, const ComposeRequest& request);
 
 // Appends `text` quoted: re-wrapped to the width less the prefix, each line then with the prefix and
-// at most min(width, 198) characters of its own, CR shown as a blank. Empty lines stay empty, and a
-// signature separator line ("-- ") ends the quote with an empty line.
-void AppendQuotedText(std::string& output, std::string text, std::string_view prefix, int width);
+// at most min(width, 198) characters of its own, CR shown as a blank. A line longer than that goes
+// on over further lines, each with the prefix (broken after its last blank within the limit, else
+// at the limit): nothing of the text is dropped. Empty lines stay empty. With QuoteEnd::AtSignature
+// a signature separator line ("-- ") ends the quote with an empty line.
+void AppendQuotedText(std::string& output, std::string text, std::string_view prefix, int width,
+                      QuoteEnd end = QuoteEnd::AtSignature);
 
 }  // namespace compose

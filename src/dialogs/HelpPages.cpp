@@ -12,6 +12,7 @@ const std::vector<HelpPage>& HelpPages() {
       {HelpTopic::LogIn, "User profiles and log-in", "login.html"},
       {HelpTopic::Filters, "Mail filters", "filters.html"},
       {HelpTopic::AddressBook, "Address book and groups", "address-book.html"},
+      {HelpTopic::Writing, "Writing and sending messages", "writing.html"},
       {HelpTopic::Templates, "Message templates", "templates.html"},
       {HelpTopic::Dialogs, "Smaller dialogs", "dialogs.html"},
       {HelpTopic::Keys, "Keys", "keys.html"},

@@ -19,6 +19,7 @@ enum class HelpTopic {
   AddressBook,
   Templates,
   Dialogs,
+  Writing,
 };
 
 struct HelpPage {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "net/Crypto.h"
+#include "net/SaslPrep.h"
 
 namespace net {
 namespace {
@@ -36,7 +37,8 @@ void Wipe(std::string& secret) { std::fill(secret.begin(), secret.end(), '\0'); 
 }  // namespace
 
 ScramSha256::ScramSha256(std::string user, std::string password, std::string clientNonce)
-    : m_user(std::move(user)), m_password(std::move(password)), m_clientNonce(std::move(clientNonce)) {
+    : m_user(SaslPrep(user)), m_password(SaslPrep(password)), m_clientNonce(std::move(clientNonce)) {
+  Wipe(password);
   if (m_clientNonce.empty()) m_clientNonce = crypto::Base64(crypto::RandomBytes(18));
 }
 

@@ -14,8 +14,8 @@ class ScramSha256 {
   // The least the mechanism's definition allows.
   static constexpr int kLeastIterations = 4096;
 
-  // clientNonce: printable characters without a comma (empty: a fresh random one). The password is
-  // used as it is (no SASLprep): the same bytes the other mechanisms send.
+  // clientNonce: printable characters without a comma (empty: a fresh random one). The user name
+  // and the password are prepared as the mechanism asks (SaslPrep).
   ScramSha256(std::string user, std::string password, std::string clientNonce = {});
   ~ScramSha256();
 

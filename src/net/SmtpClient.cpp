@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -294,12 +295,12 @@ bool SmtpClient::AuthLogin(const std::string& user, const std::string& password)
 
 bool SmtpClient::MailFrom(std::string_view sender, Body body) {
   if (BreaksCommand(sender)) return false;
-  const char* verb = Strict() ? "MAIL FROM:<" : "MAIL From: <";
   const char* parameter = body == Body::EightBitMime ? "> BODY=8BITMIME\r\n" : ">\r\n";
-  return Exchange(verb + CleanAddress(sender) + parameter, kCommandTimeout, 250, "From line: %s\n");
+  return Exchange("MAIL FROM:<" + CleanAddress(sender) + parameter, kCommandTimeout, 250, "From line: %s\n");
 }
 
 bool SmtpClient::RcptTo(std::string_view list) {
+  m_refusedRecipient.clear();
   while (!list.empty() && list.front() == ' ') list.remove_prefix(1);
   bool accepted = true;
   while (accepted && !list.empty()) {
@@ -310,10 +311,15 @@ bool SmtpClient::RcptTo(std::string_view list) {
     // rather than cut: a cut address is someone else's address.
     if (item.size() >= kItemSize || BreaksCommand(item)) {
       TraceLine("to line: refused over-long or broken recipient\n");
+      m_refusedRecipient = std::string(item);
+      std::snprintf(m_lastReply, kReplySize, "the address is too long or broken; it was not offered to the server");
       return false;
     }
-    const char* verb = Strict() ? "RCPT TO:<" : "RCPT To: <";
-    accepted = Exchange(verb + CleanAddress(item) + ">\r\n", kCommandTimeout, 250, "to line: %s\n");
+    // 251: not local, but the server forwards it; accepted all the same.
+    m_replyCode = 0;
+    accepted = Exchange("RCPT TO:<" + CleanAddress(item) + ">\r\n", kCommandTimeout, 250, "to line: %s\n") ||
+               m_replyCode == 251;
+    if (!accepted) m_refusedRecipient = CleanAddress(item);
   }
   return accepted;
 }

@@ -57,8 +57,9 @@ class SmtpClient {
   enum class Body { SevenBit, EightBitMime };
   bool MailFrom(std::string_view sender, Body body = Body::SevenBit);
   // Sends RCPT for each item of a comma-separated list, stopping at the first one refused. True
-  // when the last recipient sent was accepted.
+  // when the last recipient sent was accepted; RefusedRecipient() then names the one refused.
   bool RcptTo(std::string_view list);
+  const std::string& RefusedRecipient() const { return m_refusedRecipient; }
   bool Data();
   // Sends message text as it is, by its length.
   bool SendText(std::string_view text);
@@ -88,9 +89,6 @@ class SmtpClient {
   bool Exchange(const std::string& command, std::chrono::milliseconds timeout, int expected,
                 const char* traceFormat);
   void SetTimeout(std::chrono::milliseconds protocolTimeout);
-  // Protected conversations go to today's submission servers, which take MAIL and RCPT only in the
-  // grammar's exact form (no space after the colon); the classic conversation keeps its own form.
-  bool Strict() const { return m_options.security != Security::None; }
   bool Greet();
   // EHLO, keeping the extensions offered; true on 250.
   bool Ehlo();
@@ -119,6 +117,7 @@ class SmtpClient {
   int m_status = 0;
   int m_replyCode = -1;
   char m_lastReply[kReplySize] = {};
+  std::string m_refusedRecipient;
 };
 
 }  // namespace net

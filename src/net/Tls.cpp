@@ -13,6 +13,9 @@
 namespace net {
 namespace {
 
+// Room for several records per read from the socket (a record holds at most 16 KB of text).
+constexpr std::size_t kReadAhead = 64 * 1024;
+
 // The socket's bytes go through send with MSG_NOSIGNAL: a server that hangs up while we write must
 // give an error, not the signal that ends the program (the library's own socket layer uses write).
 int QuietWrite(BIO* bio, const char* data, size_t length, size_t* written) {
@@ -80,6 +83,10 @@ SSL_CTX* ContextFor(const std::string& caFile, std::string& error) {
   // above mark the ends of their own replies and messages.
   SSL_CTX_set_options(context.get(), SSL_OP_IGNORE_UNEXPECTED_EOF);
   SSL_CTX_set_mode(context.get(), SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  // Servers often cut a message into small records (4 KB from Dovecot); reading ahead takes many
+  // of them per system call instead of two calls (header, body) for each.
+  SSL_CTX_set_read_ahead(context.get(), 1);
+  SSL_CTX_set_default_read_buffer_len(context.get(), kReadAhead);
   // The certificate is judged after the handshake (CheckPeer), so that the user can be told its
   // fingerprint and a pinned certificate can be accepted; no application byte moves before that.
   SSL_CTX_set_verify(context.get(), SSL_VERIFY_NONE, nullptr);
@@ -247,8 +254,16 @@ bool TlsLayer::CheckPeer(TlsProblem& problem) const {
 TlsLayer::Step TlsLayer::Read(char* buffer, std::size_t length, std::size_t& count) {
   count = 0;
   errno = 0;
-  if (SSL_read_ex(m_state->ssl, buffer, length, &count) == 1) return Step::Done;
-  return Judge(0);
+  if (SSL_read_ex(m_state->ssl, buffer, length, &count) != 1) return Judge(0);
+  // One record per call would hand the caller 4 KB at a time; take what was read ahead as well,
+  // stopping at the first record that is not complete yet rather than waiting for it.
+  std::size_t more = 0;
+  while (count < length && SSL_has_pending(m_state->ssl) == 1 &&
+         SSL_read_ex(m_state->ssl, buffer + count, length - count, &more) == 1) {
+    count += more;
+  }
+  ERR_clear_error();
+  return Step::Done;
 }
 
 TlsLayer::Step TlsLayer::Write(const char* data, std::size_t length, std::size_t& count) {
@@ -258,7 +273,8 @@ TlsLayer::Step TlsLayer::Write(const char* data, std::size_t length, std::size_t
   return Judge(0);
 }
 
-bool TlsLayer::Pending() const { return SSL_pending(m_state->ssl) > 0; }
+// Bytes read ahead from the socket are no longer visible to poll: they count as waiting.
+bool TlsLayer::Pending() const { return SSL_has_pending(m_state->ssl) == 1; }
 
 void TlsLayer::Close() {
   // One try at the goodbye; a peer that does not read it loses nothing.

@@ -210,14 +210,28 @@ bool SendThread::SendViaSmtp(const shell::SettingsSnapshot& account, store::Mail
 
   const std::string bcc = store::TakeBccField(message);
   const std::string from = shell::FieldText(account.settings.fromAddress);
-  auto rcpt = [&client](const std::string& recipient) { client.RcptTo(recipient); };
-  auto progress = [this](const std::string& text) { Status(text); };
-
+  // A recipient the server refuses stops the message before DATA: sent to the others, it would be
+  // marked sent and the refused person would silently never get it. The first refusal is told.
+  std::string refusal;
+  auto refused = [&client, &refusal](const std::string& what) {
+    if (!refusal.empty()) return;
+    std::string reply = client.LastReply();
+    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r')) reply.pop_back();
+    refusal = "Not sent: " + what + " was refused" + (reply.empty() ? std::string() : ": " + reply);
+  };
+  auto rcpt = [&client, &refused, &refusal](const std::string& recipient) {
+    if (refusal.empty() && !client.RcptTo(recipient)) refused(client.RefusedRecipient());
+  };
   const mime::OutgoingMessage outgoing = OutgoingText(
       message, AttachmentsAs(account), client.Offers("8BITMIME") ? mime::EightBit::Yes : mime::EightBit::No);
   const auto body = outgoing.eightBit ? net::SmtpClient::Body::EightBitMime : net::SmtpClient::Body::SevenBit;
+  auto mailFrom = [&client, &refused, &from, body] {
+    if (!client.MailFrom(from, body)) refused("the sender " + from);
+  };
+  auto progress = [this](const std::string& text) { Status(text); };
 
   auto transaction = [&](const std::string& text) {
+    if (!refusal.empty()) return false;
     Status("Sending message ...");
     if (!client.Data()) return false;
     if (!SendPieces(client, PrepareWireText(text))) return false;
@@ -227,7 +241,7 @@ bool SendThread::SendViaSmtp(const shell::SettingsSnapshot& account, store::Mail
   };
 
   Status(Format("Sending from %s ...", from.c_str()));
-  client.MailFrom(from, body);
+  mailFrom();
   std::string to, cc;
   store::GetHeaderValue(message, "To", to);
   Status(Format("Sending to %s ...", to.c_str()));
@@ -242,7 +256,7 @@ bool SendThread::SendViaSmtp(const shell::SettingsSnapshot& account, store::Mail
 
   if (ok && !bcc.empty()) {
     Status(Format("Sending from %s ...", from.c_str()));
-    client.MailFrom(from, body);
+    mailFrom();
     Status(Format("Sending blind cc's to %s ...", bcc.c_str()));
     addressing::ResolveRecipients(bcc, rcpt, progress);
     ok = transaction(outgoing.header + mime::EncodedField("Bcc", bcc) + "\n" + MailerLine() + outgoing.body);
@@ -254,7 +268,7 @@ bool SendThread::SendViaSmtp(const shell::SettingsSnapshot& account, store::Mail
   if (ok) {
     Status("Send Successful!");
   } else {
-    Status(kUnsuccessful);
+    Status(refusal.empty() ? std::string(kUnsuccessful) : refusal);
     kit::Dialogs().Alarm(kit::WA_ERROR);
   }
   return ok;

@@ -15,9 +15,10 @@ using compose::TemplateStore;
 using testing_support::TempDir;
 using testing_support::WorkingDirectory;
 
-std::string Quote(std::string text, std::string_view prefix, int width) {
+std::string Quote(std::string text, std::string_view prefix, int width,
+                  compose::QuoteEnd end = compose::QuoteEnd::AtSignature) {
   std::string out;
-  AppendQuotedText(out, std::move(text), prefix, width);
+  AppendQuotedText(out, std::move(text), prefix, width, end);
   return out;
 }
 
@@ -50,11 +51,18 @@ TEST(QuotedText, FollowsTheQuotingRules) {
       {"separator as the last line", "text\n-- ", ">", 74, ">text\n\n"},
       {"more after the dashes is no separator", "text\n-- x\n--\n", ">", 74, ">text\n>-- x\n>--\n"},
       {"CR shows as a blank", "a\rb\n", ">", 74, ">a b\n"},
-      {"a long word is cut at the width", word300 + "\n", ">", 74, ">" + word300.substr(0, 74) + "\n"},
-      {"forwarding cuts at 198", word250 + "\nnext\n", "", compose::kForwardWidth,
-       word250.substr(0, 198) + "\nnext\n"},
-      {"width 0 means 76", word300, "", 0, word300.substr(0, 76) + "\n"},
-      {"a UTF-8 character is never split", accented, "", compose::kForwardWidth, accented.substr(0, 197) + "\n"},
+      {"a long word goes on over further lines, each with the prefix", word300 + "\n", ">", 74,
+       ">" + word300.substr(0, 74) + "\n>" + word300.substr(74, 74) + "\n>" + word300.substr(148, 74) + "\n>" +
+           word300.substr(222, 74) + "\n>" + word300.substr(296) + "\n"},
+      {"forwarding wraps at 198", word250 + "\nnext\n", "", compose::kForwardWidth,
+       word250.substr(0, 198) + "\n" + word250.substr(198) + "\nnext\n"},
+      {"a forwarded paragraph of one long line breaks at blanks", std::string(150, 'a') + " " + std::string(100, 'b'),
+       "> ", compose::kForwardWidth, "> " + std::string(150, 'a') + "\n> " + std::string(100, 'b') + "\n"},
+      {"width 0 means 76", word300, "", 0,
+       word300.substr(0, 76) + "\n" + word300.substr(76, 76) + "\n" + word300.substr(152, 76) + "\n" +
+           word300.substr(228) + "\n"},
+      {"a UTF-8 character is never split", accented, "", compose::kForwardWidth,
+       accented.substr(0, 197) + "\n" + accented.substr(197) + "\n"},
   };
 
   for (const Case& c : cases) EXPECT_EQ(Quote(c.text, c.prefix, c.width), c.quoted) << c.what;
@@ -62,7 +70,13 @@ TEST(QuotedText, FollowsTheQuotingRules) {
   // Latin-1 bytes that only look like the tail of a character are cut exactly.
   std::string latin(197, 'x');
   latin += "\xB0\xB0";
-  EXPECT_EQ(Quote(latin, "", compose::kForwardWidth), latin.substr(0, 198) + "\n");
+  EXPECT_EQ(Quote(latin, "", compose::kForwardWidth), latin.substr(0, 198) + "\n" + latin.substr(198) + "\n");
+}
+
+TEST(QuotedText, AForwardCarriesTheSignatureAReplyMayStopBeforeIt) {
+  const std::string text = "Regards,\n-- \nAnn Example\nExample Ltd.\n";
+  EXPECT_EQ(Quote(text, "> ", 74, compose::QuoteEnd::Whole), "> Regards,\n> -- \n> Ann Example\n> Example Ltd.\n");
+  EXPECT_EQ(Quote(text, "> ", 74, compose::QuoteEnd::AtSignature), "> Regards,\n\n");
 }
 
 TEST(QuotedText, RewrapsToTheWidthLessThePrefix) {
@@ -80,9 +94,9 @@ TEST(QuotedText, RewrapsToTheWidthLessThePrefix) {
   EXPECT_EQ(words, line.substr(0, 70) + " " + line.substr(0, 70) + " " + line.substr(0, 70) + " ");
   EXPECT_GT(Lines(quoted).size(), 1u);
 
-  // Quoted lines are not re-wrapped, only cut.
+  // Quoted lines are not re-wrapped: what passes the width goes on the next line, none of it lost.
   std::string old = "> " + std::string(40, 'a') + " " + std::string(40, 'b') + "\n";
-  EXPECT_EQ(Quote(old, ">", 74), ">" + old.substr(0, 74) + "\n");
+  EXPECT_EQ(Quote(old, ">", 74), ">> " + std::string(40, 'a') + "\n>" + std::string(40, 'b') + "\n");
 }
 
 class Compose : public ::testing::Test {

@@ -4,13 +4,19 @@
 // the misbehaviour real servers do not show on request.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <chrono>
 #include <memory>
+#include <netinet/in.h>
+#include <thread>
 
 #include "TestOptions.h"
 #include "net/Crypto.h"
 #include "net/Pop3Client.h"
+#include "net/SaslPrep.h"
 #include "net/Scram.h"
 #include "net/SmtpClient.h"
+#include "net/TcpClient.h"
 #include "support/DovecotServer.h"
 #include "support/ScriptedServer.h"
 #include "support/SkipOrFail.h"
@@ -125,6 +131,46 @@ TEST_F(SecureServers, Pop3FetchesManySmallMessagesThroughTls) {
     ASSERT_EQ(*text, messages[static_cast<std::size_t>(i - 1)]);
   }
   EXPECT_TRUE(client->Quit());
+}
+
+// Replies that arrived together are read from the socket in one go; the ones not yet handed out
+// must still count as waiting, or a caller that asks before reading would wait for nothing.
+TEST_F(SecureServers, RepliesReadAheadCountAsWaiting) {
+  auto connect = [] {
+    auto tcp = std::make_unique<net::TcpClient>(htonl(INADDR_LOOPBACK), htons(s_trusted->SecurePort()),
+                                                std::chrono::seconds(5));
+    net::TlsTrust trust;
+    trust.caFile = s_certificates->AuthorityFile();
+    if (!tcp->Connected() || !tcp->StartTls(kHost, trust)) return std::unique_ptr<net::TcpClient>();
+    char greeting[512];
+    if (tcp->RecvLine(greeting, sizeof greeting) <= 0) return std::unique_ptr<net::TcpClient>();
+    return tcp;
+  };
+  // The length of one CAPA reply, so that the second connection can read exactly one.
+  auto single = connect();
+  ASSERT_TRUE(single);
+  single->SendString("CAPA\r\n");
+  std::string reply;
+  char line[512];
+  while (reply.find("\r\n.\r\n") == std::string::npos && single->RecvLine(line, sizeof line) > 0) {
+    reply += std::string(line) + "\n";
+  }
+  ASSERT_FALSE(reply.empty());
+
+  auto piped = connect();
+  ASSERT_TRUE(piped);
+  piped->SendString("CAPA\r\nCAPA\r\nCAPA\r\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // all three replies on the socket
+  std::vector<char> first(reply.size() + 1);
+  std::size_t got = 0;
+  while (got < reply.size()) {
+    const long n = piped->Recv(first.data() + got, static_cast<int>(first.size() - got));
+    ASSERT_GT(n, 0);
+    got += static_cast<std::size_t>(n);
+  }
+  EXPECT_EQ(std::string(first.data(), got), reply);
+  EXPECT_EQ(piped->ReadyRecv(), 1);
+  EXPECT_GT(piped->Recv(line, sizeof line), 0);
 }
 
 TEST_F(SecureServers, Pop3WrongPasswordGivesTheServersTextAndNoTraceOfThePassword) {
@@ -372,3 +418,25 @@ TEST(Scram, RefusesAServerFirstMessageThatCannotBeTrusted) {
 }
 
 }  // namespace
+
+// The preparation table of RFC 4013's examples, plus what a refusal leaves.
+TEST(Scram, PreparesUserNamesAndPasswordsBeforeHashing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"I\xC2\xADX", "IX"},          // soft hyphen: mapped to nothing
+      {"user", "user"},              // nothing to do
+      {"USER", "USER"},              // case is kept
+      {"\xC2\xAA", "a"},             // feminine ordinal: compatibility form
+      {"\xE2\x85\xA8", "IX"},        // roman numeral nine
+      {"a\xC2\xA0" "b", "a b"},      // no-break space: an ordinary space
+      {"\x07", "\x07"},              // control character: refused, so used as it is
+      {"\xD8\xA7" "1", "\xD8\xA7" "1"},  // right-to-left then a digit: refused, used as it is
+      {"\xFF\xFE", "\xFF\xFE"},      // not UTF-8: used as it is
+  };
+  for (const auto& [text, prepared] : cases) EXPECT_EQ(net::SaslPrep(text), prepared) << text;
+
+  const char* serverFirst = "r=rOprNGfwEbeRWgbNEkqOxyz,s=W22ZaJ0SNY7soEsUEjb6gQ==,i=4096";
+  net::ScramSha256 typed("\xE2\x85\xA8", "pen\xC2\xAD" "cil", "rOprNGfwEbeRWgbNEkqO");
+  net::ScramSha256 prepared("IX", "pencil", "rOprNGfwEbeRWgbNEkqO");
+  EXPECT_EQ(typed.ClientFirst(), "n,,n=IX,r=rOprNGfwEbeRWgbNEkqO");
+  EXPECT_EQ(typed.ClientFinal(serverFirst), prepared.ClientFinal(serverFirst));
+}

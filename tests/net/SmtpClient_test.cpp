@@ -29,10 +29,10 @@ std::vector<S::Step> Greeting(std::vector<S::Step> rest) {
 TEST(SmtpClient, TransactionSendsEveryCommandInOrderAndTheTextUnchanged) {
   const std::string text = "From: a@x.org\r\nSubject: hi\r\n\r\n..stuffed by the caller\r\nbody";
   ScriptedServer server(Greeting({
-      S::Expect("MAIL From: <a@x.org>"), S::Send("250 ok\r\n"),
-      S::Expect("RCPT To: <b@y.org>"), S::Send("250 ok\r\n"),
-      S::Expect("RCPT To: <jd@y.org>"), S::Send("250 ok\r\n"),
-      S::Expect("RCPT To: <c@z.org>"), S::Send("250-first\r\n250 ok\r\n"),
+      S::Expect("MAIL FROM:<a@x.org>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT TO:<b@y.org>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT TO:<jd@y.org>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT TO:<c@z.org>"), S::Send("250-first\r\n250 ok\r\n"),
       S::Expect("DATA"), S::Send("354 go ahead\r\n"),
       S::ReceiveData(), S::Send("250 queued\r\n"),
       S::Expect("RSET"), S::Send("250 reset\r\n"),
@@ -52,13 +52,13 @@ TEST(SmtpClient, TransactionSendsEveryCommandInOrderAndTheTextUnchanged) {
 }
 
 TEST(SmtpClient, RefusedRecipientStopsTheList) {
-  ScriptedServer server(Greeting({S::Expect("RCPT To: <a@x>"), S::Send("250 ok\r\n"), S::Expect("RCPT To: <b@x>"),
+  ScriptedServer server(Greeting({S::Expect("RCPT TO:<a@x>"), S::Send("250 ok\r\n"), S::Expect("RCPT TO:<b@x>"),
                                   S::Send("550 no such user\r\n"), S::Hang()}));
   SmtpClient client("127.0.0.1", "client.example", OptionsFor(server));
   EXPECT_FALSE(client.RcptTo("a@x, b@x, c@x"));
   EXPECT_EQ(client.ReplyCode(), 550);
   server.Finish();
-  EXPECT_EQ(server.Lines().back(), "RCPT To: <b@x>");
+  EXPECT_EQ(server.Lines().back(), "RCPT TO:<b@x>");
 }
 
 TEST(SmtpClient, AddressesThatDoNotFitOrCarryLineBreaksOrNulsAreRefusedUnsent) {
@@ -66,8 +66,8 @@ TEST(SmtpClient, AddressesThatDoNotFitOrCarryLineBreaksOrNulsAreRefusedUnsent) {
   SmtpClient client("127.0.0.1", "client.example", OptionsFor(server));
   const std::string longAddress = std::string(250, 'l') + "@example.org";
   EXPECT_FALSE(client.RcptTo(longAddress));
-  EXPECT_FALSE(client.RcptTo("a@x>\r\nRCPT To: <evil@x"));
-  EXPECT_FALSE(client.MailFrom("a@x>\r\nRCPT To: <evil@x"));
+  EXPECT_FALSE(client.RcptTo("a@x>\r\nRCPT TO:<evil@x"));
+  EXPECT_FALSE(client.MailFrom("a@x>\r\nRCPT TO:<evil@x"));
   EXPECT_FALSE(client.RcptTo(std::string("a@x\0y", 5)));
   EXPECT_FALSE(client.MailFrom(std::string("a@x\0y", 5)));
   server.Finish();
@@ -105,8 +105,8 @@ TEST(SmtpClient, FailedGreetingOrHeloSetsTheStatus) {
 }
 
 TEST(SmtpClient, OverLongReplyLineIsCutAndTheNextReplyStillReads) {
-  ScriptedServer server(Greeting({S::Expect("MAIL From: <a@x>"), S::Send("250 " + std::string(900, 'k') + "\r\n"),
-                                  S::Expect("RCPT To: <b@x>"), S::Send("250 ok\r\n"), S::Hang()}));
+  ScriptedServer server(Greeting({S::Expect("MAIL FROM:<a@x>"), S::Send("250 " + std::string(900, 'k') + "\r\n"),
+                                  S::Expect("RCPT TO:<b@x>"), S::Send("250 ok\r\n"), S::Hang()}));
   SmtpClient client("127.0.0.1", "client.example", OptionsFor(server));
   EXPECT_TRUE(client.MailFrom("a@x"));
   EXPECT_EQ(std::string(client.LastReply()).size(), 511u);

@@ -63,8 +63,8 @@ std::vector<S::Step> SmtpOpening(std::vector<S::Step> rest) {
 // A whole session delivering one message from `from` to this recipient.
 std::vector<S::Step> OneMessageTo(const std::string& recipient, const std::string& from = "ann@home.test") {
   return SmtpOpening({
-      S::Expect("MAIL From: <" + from + ">"), S::Send("250 ok\r\n"),
-      S::Expect("RCPT To: <" + recipient + ">"), S::Send("250 ok\r\n"),
+      S::Expect("MAIL FROM:<" + from + ">"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT TO:<" + recipient + ">"), S::Send("250 ok\r\n"),
       S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Send("250 queued\r\n"),
       S::Expect("QUIT"), S::Send("221 bye\r\n"),
   });
@@ -211,12 +211,12 @@ TEST_F(SendThreadTest, WithdrawnMessagesNeverGoOutAndMayBeQueuedAgain) {
 
 TEST_F(SendThreadTest, BccGoesOutAsASecondCopyThatNamesItsRecipients) {
   ScriptedServer server(SmtpOpening({
-      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
-      S::Expect("RCPT To: <to@x.test>"), S::Send("250 ok\r\n"),
-      S::Expect("RCPT To: <cc@x.test>"), S::Send("250 ok\r\n"),
+      S::Expect("MAIL FROM:<ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT TO:<to@x.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT TO:<cc@x.test>"), S::Send("250 ok\r\n"),
       S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Send("250 queued\r\n"),
-      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
-      S::Expect("RCPT To: <hidden@x.test>"), S::Send("250 ok\r\n"),
+      S::Expect("MAIL FROM:<ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT TO:<hidden@x.test>"), S::Send("250 ok\r\n"),
       S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Send("250 queued\r\n"),
       S::Expect("QUIT"), S::Send("221 bye\r\n"),
   }));
@@ -245,9 +245,9 @@ TEST_F(SendThreadTest, AliasNamedThroughAGroupInToAndAgainInCcGetsOneRcpt) {
   kit::ObjectRegistry::Instance().PutObject(addressing::kAddressBookObject, &book);
   kit::ObjectRegistry::Instance().PutObject(addressing::kAddressGroupManagerObject, &groups);
   ScriptedServer server(SmtpOpening({
-      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
-      S::Expect("RCPT To: <anna@berg.test>"), S::Send("250 ok\r\n"),
-      S::Expect("RCPT To: <carl@c.test>"), S::Send("250 ok\r\n"),
+      S::Expect("MAIL FROM:<ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT TO:<anna@berg.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT TO:<carl@c.test>"), S::Send("250 ok\r\n"),
       S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Send("250 queued\r\n"),
       S::Expect("QUIT"), S::Send("221 bye\r\n"),
   }));
@@ -271,11 +271,57 @@ TEST_F(SendThreadTest, UnreachableServerStopsThePassWithOneAlarmAndKeepsEveryEnt
   EXPECT_EQ(CountOf(m_outbox.Take(), shell::UM_ENTRYSENT), 0);
 }
 
+// A refused sender or recipient stops the message before DATA (sent to the others, it would count
+// as sent and the refused person would never get it); the user is told whom the server refused.
+TEST_F(SendThreadTest, RefusedSenderOrRecipientStopsTheMessageBeforeData) {
+  struct Case {
+    const char* name;
+    std::vector<S::Step> conversation;
+    const char* status;
+  };
+  const std::vector<Case> cases{
+      {"the only recipient",
+       {S::Expect("MAIL FROM:<ann@home.test>"), S::Send("250 ok\r\n"),
+        S::Expect("RCPT TO:<b@x.test>"), S::Send("550 no such user\r\n")},
+       "Not sent: b@x.test was refused: 550 no such user"},
+      {"one of two recipients",
+       {S::Expect("MAIL FROM:<ann@home.test>"), S::Send("250 ok\r\n"),
+        S::Expect("RCPT TO:<b@x.test>"), S::Send("250 ok\r\n"),
+        S::Expect("RCPT TO:<typo@x.tset>"), S::Send("550 5.1.2 bad destination domain\r\n")},
+       "Not sent: typo@x.tset was refused: 550 5.1.2 bad destination domain"},
+      {"the sender",
+       {S::Expect("MAIL FROM:<ann@home.test>"), S::Send("553 not yours\r\n")},
+       "Not sent: the sender ann@home.test was refused: 553 not yours"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<S::Step> steps = c.conversation;
+    steps.push_back(S::Expect("QUIT"));
+    steps.push_back(S::Send("221 bye\r\n"));
+    ScriptedServer server(SmtpOpening(steps));
+    auto thread = MakeThread(server.Port());
+    const std::size_t alarms = m_dialogs.Alarms().size();
+    const std::string to = std::string(c.name) == "one of two recipients" ? "b@x.test, typo@x.tset" : "b@x.test";
+    thread->Enqueue(Message("D.OUT", "To: " + to + "\n\nhi\n"), false, "D.OUT", SendThread::Release::No);
+    thread->Pass();
+    EXPECT_EQ(server.Finish(), std::vector<std::string>{});  // no DATA
+    EXPECT_EQ(server.Data(), "");
+    EXPECT_EQ(thread->Queued(), 0u);
+    EXPECT_FALSE(thread->RetryDue());  // refused for good, not to be retried
+    EXPECT_TRUE(m_dir.Exists("D.OUT"));
+    auto main = m_main.Take();
+    EXPECT_EQ(CountOf(main, shell::UM_NOSAVEFAILED), 1);
+    EXPECT_TRUE(Contains(Texts(main, shell::UM_SENDSTATUS), c.status));
+    EXPECT_EQ(m_dialogs.Alarms().size(), alarms + 1);
+    EXPECT_TRUE(m_outbox.Take().empty());  // never marked sent
+  }
+}
+
 TEST_F(SendThreadTest, RefusedTransactionFinishesTheEntryAndReportsANoSaveMessage) {
   ScriptedServer server(SmtpOpening({
-      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
-      S::Expect("RCPT To: <b@x.test>"), S::Send("550 no such user\r\n"),
-      S::Expect("DATA"), S::Send("554 no valid recipients\r\n"),
+      S::Expect("MAIL FROM:<ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT TO:<b@x.test>"), S::Send("251 not local, forwarded\r\n"),
+      S::Expect("DATA"), S::Send("554 transaction failed\r\n"),
       S::Expect("QUIT"), S::Send("221 bye\r\n"),
   }));
   auto thread = MakeThread(server.Port());
@@ -315,8 +361,8 @@ TEST_F(SendThreadTest, AutomaticWorkOffLeavesTheQueueAlone) {
 
 TEST_F(SendThreadTest, ReleasingTheGateLetsTheRunningThreadMakeAPass) {
   ScriptedServer server(SmtpOpening({
-      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
-      S::Expect("RCPT To: <b@x.test>"), S::Send("250 ok\r\n"),
+      S::Expect("MAIL FROM:<ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT TO:<b@x.test>"), S::Send("250 ok\r\n"),
       S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Send("250 queued\r\n"),
       S::Expect("QUIT"), S::Send("221 bye\r\n"),
   }));
@@ -360,10 +406,10 @@ class ProfileSwitchTest : public SendThreadTest {
 TEST_F(ProfileSwitchTest, ASaveDuringASlowSendChangesNothingOfItAndTheNextSendTakesTheNewFrom) {
   // The blind copy goes out in a second transaction, after the server's slow answer to the first.
   ScriptedServer slow(SmtpOpening({
-      S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"), S::Expect("RCPT To: <b@x.test>"),
+      S::Expect("MAIL FROM:<ann@home.test>"), S::Send("250 ok\r\n"), S::Expect("RCPT TO:<b@x.test>"),
       S::Send("250 ok\r\n"), S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Hold(),
-      S::Send("250 queued\r\n"), S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
-      S::Expect("RCPT To: <dora@x.test>"), S::Send("250 ok\r\n"), S::Expect("DATA"), S::Send("354 go\r\n"),
+      S::Send("250 queued\r\n"), S::Expect("MAIL FROM:<ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT TO:<dora@x.test>"), S::Send("250 ok\r\n"), S::Expect("DATA"), S::Send("354 go\r\n"),
       S::ReceiveData(), S::Send("250 queued\r\n"), S::Expect("QUIT"), S::Send("221 bye\r\n"),
   }));
   m_port = slow.Port();

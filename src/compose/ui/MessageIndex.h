@@ -8,6 +8,7 @@
 
 #include "kit/Window.h"
 #include "store/MailEntry.h"
+#include "store/MailMessage.h"
 
 class QWidget;
 
@@ -39,6 +40,16 @@ class MessageIndex {
   virtual std::vector<QWidget*> MessageWindows() const = 0;
   // Where the window posts UM_MESSAGECLOSED.
   virtual kit::WindowRef IndexWindow() const = 0;
+
+  // What is sent from a window of this view goes to the program's outbox: a new outbox file and
+  // entry for the message (its file name, or none with `problem` saying why), and its queueing for
+  // the send thread (`keep`: it stays in the outbox once sent). False when there is no send thread.
+  virtual std::optional<std::string> AddOutgoing(const store::MailMessage& message, std::string& problem) = 0;
+  virtual bool QueueOutgoing(const std::string& fileName, bool keep) = 0;
+  // Marks the named entry of this view answered ("R"), saves the list and redraws its row.
+  virtual void MarkReplied(const std::string& fileName) = 0;
+  // This view is the outbox itself (not a folder).
+  virtual bool IsOutbox() const = 0;
 };
 
 }  // namespace compose::ui

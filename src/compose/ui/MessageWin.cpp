@@ -13,8 +13,10 @@
 #include <QBoxLayout>
 #include <QPushButton>
 
+#include "work/ui/PrintSetupForm.h"
 #include "compose/MessageCommands.h"
 #include "compose/ui/BaseMessageForm.h"
+#include "compose/ui/EditHeaderForm.h"
 #include "compose/ui/MessageReadingView.h"
 #include "compose/ui/MessageToolBar.h"
 #include "dialogs/HelpPages.h"
@@ -79,6 +81,9 @@ void MessageWin::Build(const std::optional<store::MailEntry>& entry) {
   m_form->ReadingView()->onSave = [this](std::size_t index) { SaveAttachment(index); };
   m_form->ReadingView()->onOpen = [this](std::size_t index) { OpenAttachment(index); };
   m_form->onTitle = [this](const QString& caption) { setWindowTitle(caption); };
+  m_form->SetIndex(m_index);
+  m_form->onWritingChanged = [this] { WritingChanged(); };
+  m_form->onReloadEntry = [this] { LoadEntry(Entry()); };
   for (editor::ui::MleWindow* pane : {m_form->MessagePane(), m_form->ReplyPane()}) {
     pane->SetFindState(&m_find);
     pane->installEventFilter(this);
@@ -94,11 +99,31 @@ void MessageWin::Build(const std::optional<store::MailEntry>& entry) {
   if (!profile || !kit::ui::HasStoredSize(*profile, m_positionKey) ||
       !kit::ui::RestoreWindowPlacement(*profile, this, m_positionKey))
     resize(kDefaultWidth, kDefaultHeight);
-  // Replies and forwards belong to writing, which this window does not offer yet.
-  m_form->Button(MC_REPLY)->setEnabled(false);
   LoadEntry(entry);
+  WritingChanged();
   show();
   m_placed = true;
+}
+
+void MessageWin::WritingChanged() {
+  const bool writing = m_form->Writing();
+  const auto& entry = Entry();
+  const bool outgoing = entry && !entry->isReceived();
+  const char* label = writing ? "~Send" : !outgoing ? "~Reply" : entry->status() == 'S' ? "~Resend" : "~Send";
+  m_form->Button(MC_REPLY)->setText(kit::ui::MnemonicText(label));
+  if (QAction* item = MenuItem(MC_REPLY)) item->setText(kit::ui::MnemonicText(writing || outgoing ? label : "~Reply..."));
+  if (m_toolBar) m_toolBar->SetSendHint(writing || outgoing);
+}
+
+void MessageWin::StartNewMessage(const EditHeaderForm* dialog, const std::string& leadingBody) {
+  m_form->StartNewMessage(dialog, leadingBody);
+}
+
+void MessageWin::RecoverDraft(const std::string& workText) { m_form->StartRecoveredDraft(workText); }
+
+void MessageWin::ForgetIndex() {
+  m_index = nullptr;
+  m_form->SetIndex(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -233,13 +258,11 @@ void MessageWin::PrepareMenu(QMenu*) {
   auto check = [this](int command, bool on) {
     if (QAction* a = MenuItem(command)) a->setChecked(on);
   };
-  // "~Message": replies, forwards and attachments belong to writing, which this window does not
-  // offer yet.
-  enable(MC_REPLY, false);
-  enable(MC_FORWARD, false);
+  // "~Message": a forward starts from the message shown; attachments go into the text written.
+  enable(MC_REPLY, m_form->ReadMessage() != nullptr || writing);
+  enable(MC_FORWARD, hasEntry && !writing);
   enable(MC_ATTACH, writing && editable);
   enable(MC_SAVE_ADDRESS, hasEntry || writing);
-  enable(MC_PRINTER_SETUP, false);
   // "~Edit": the layouts follow the form's buttons.
   QPushButton* split = m_form->Button(MC_SPLIT);
   const bool splitOn = split && split->isEnabled();
@@ -333,10 +356,7 @@ void MessageWin::PlaceToolBar(bool shown, std::int32_t location) {
   const shell::UserSettings& s = shell::CurrentSettings();
   m_toolBar = new MessageToolBar(nullptr, MessageToolbarLocation(location), s.hintsViewer != 0, s.hintDelay);
   m_toolBar->onCommand = [this](int command) { OnCommand(command); };
-  m_toolBar->SetSendHint(m_form->Writing());
-  for (std::size_t i = 0; i < kMessageToolbar.size(); ++i)
-    if (kMessageToolbar[i].command == MC_REPLY || kMessageToolbar[i].command == MC_FORWARD)
-      m_toolBar->Buttons()[i]->setEnabled(false);
+  m_toolBar->SetSendHint(m_form->Writing() || (Entry() && !Entry()->isReceived()));
   // The bar is a widget of the window's frame around the form, placed by a small layout of its own.
   auto* frame = new QWidget(this);
   auto* box = (location == kToolbarLeft || location == kToolbarRight)
@@ -381,8 +401,16 @@ void MessageWin::changeEvent(QEvent* event) {
 
 void MessageWin::closeEvent(QCloseEvent* event) {
   if (!m_closing) {
+    if (!m_form->MayClose()) {
+      event->ignore();
+      return;
+    }
+    m_form->Closing();
     m_closing = true;
-    if (m_index) m_index->IndexWindow().Post(shell::UM_MESSAGECLOSED, 0, 0, kit::MakePayload(EntryFileName()));
+    // The window is named by its address as well: windows of new messages share the empty name.
+    if (m_index)
+      m_index->IndexWindow().Post(shell::UM_MESSAGECLOSED, 0, reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(this)),
+                                  kit::MakePayload(EntryFileName()));
   }
   event->accept();
 }
@@ -466,8 +494,17 @@ void MessageWin::OnCommand(int command) {
     case MC_PRINT_FORMATTED:
     case MC_PRINT_DRAFT:
       return Print(command == MC_PRINT_FORMATTED);
+    case MC_PRINTER_SETUP:
+      return work::ui::RunPrinterSetup(this);
     case MC_SAVE_ADDRESS:
       return SaveAddress();
+    case MC_REPLY:
+      return m_form->ReplyButton();
+    case MC_FORWARD:
+      if (m_form->Writing()) return;
+      return m_form->Forward();
+    case MC_EDIT_EXTERNALLY:
+      return m_form->EditExternally(ExportFirst::Yes);
     case MC_BROWSER:
     case MC_FTP:
       return OpenWordAtCursor();

@@ -25,6 +25,7 @@ class Profile;
 namespace compose::ui {
 
 class BaseMessageForm;
+class EditHeaderForm;
 class MessageToolBar;
 
 class MessageWin : public kit::ui::PostTarget<QMainWindow> {
@@ -37,6 +38,13 @@ class MessageWin : public kit::ui::PostTarget<QMainWindow> {
   ~MessageWin() override;
 
   void OnCommand(int command);
+
+  // A window made without an entry writes a new message: from the header dialog (or none) with
+  // `leadingBody` before the template's text, or from the text of a draft left by a crash.
+  void StartNewMessage(const EditHeaderForm* dialog, const std::string& leadingBody = {});
+  void RecoverDraft(const std::string& workText);
+  // The view that opened the window is going while the window stays (its writer kept the changes).
+  void ForgetIndex();
 
   BaseMessageForm* Form() const { return m_form; }
   MessageToolBar* ToolBar() const { return m_toolBar; }
@@ -86,6 +94,8 @@ class MessageWin : public kit::ui::PostTarget<QMainWindow> {
   void WriteSetting(const char* name, std::int32_t value);
   void LoadEntry(const std::optional<store::MailEntry>& entry);
   std::string MessagePath() const;
+  // The reply item, button and tool-bar hint follow what the form does now.
+  void WritingChanged();
 
   // Command handlers (MessageWinCommands.cpp).
   void Navigate(int command);

@@ -247,6 +247,8 @@ void MessageWin::SaveAddress() {
   std::string text;
   if (store::MailMessage* message = m_form->ReadMessage(); message && Entry())
     store::ChooseReplyAddress(*message, text);
+  else if (store::MailMessage* written = m_form->WrittenMessage())
+    store::GetHeaderValue(*written, "To", text);
   if (text.empty()) return kit::Dialogs().Alarm(kit::WA_WARNING);
   NameAndAddress split = SplitSenderText(text);
   addressing::ui::SaveEmailAddress(this, split.name, split.address);

@@ -13,6 +13,7 @@
 #include "dialogs/ui/PickFolderForm.h"
 #include "dialogs/ui/SortOrderForm.h"
 #include "kit/DialogService.h"
+#include "kit/ObjectRegistry.h"
 #include "kit/ui/CellBox.h"
 #include "kit/ui/Mnemonics.h"
 #include "shell/Commands.h"
@@ -21,9 +22,15 @@
 #include "shell/Session.h"
 #include "shell/WindowMessages.h"
 #include "shell/ui/FolderIndexForm.h"
+#include "compose/ui/EditHeaderForm.h"
 #include "compose/ui/MessageWin.h"
+#include "shell/ui/OutBoxForm.h"
 #include "store/FolderList.h"
 #include "store/MailEntry.h"
+#include "work/MessagePrinting.h"
+#include "work/PrintThread.h"
+#include "work/ui/DocumentPrinter.h"
+#include "work/ui/PrintSetupForm.h"
 
 namespace shell::ui {
 
@@ -78,7 +85,11 @@ BaseIndexForm::BaseIndexForm(QWidget* owner, std::string placementName, std::str
   model->SetAttribute(kAttrOutgoingSent, CellAttribute{StatusIcon(QColor(60, 160, 60), 'S'), QColor(0, 96, 0), false});
 }
 
-BaseIndexForm::~BaseIndexForm() { CloseAllWindows(); }
+BaseIndexForm::~BaseIndexForm() {
+  CloseAllWindows();
+  for (auto& open : m_windows)
+    if (auto* window = dynamic_cast<compose::ui::MessageWin*>(open.window.data())) window->ForgetIndex();
+}
 
 void BaseIndexForm::SetIndexPath(std::string path) {
   CloseAllWindows();
@@ -121,14 +132,14 @@ int BaseIndexForm::RowOf(const store::MailEntry* entry) const {
 void BaseIndexForm::RowChanged(const store::MailEntry& entry) { m_box->Model()->RowChanged(RowOf(&entry)); }
 
 bool BaseIndexForm::IsOpen(const store::MailEntry& entry) const {
-  for (const auto& [name, window] : m_windows)
+  for (const auto& [name, window, number] : m_windows)
     if (window && name == entry.fileName()) return true;
   return false;
 }
 
 std::vector<QWidget*> BaseIndexForm::OpenWindows() const {
   std::vector<QWidget*> out;
-  for (const auto& [name, window] : m_windows)
+  for (const auto& [name, window, number] : m_windows)
     if (window) out.push_back(window.data());
   return out;
 }
@@ -136,7 +147,7 @@ std::vector<QWidget*> BaseIndexForm::OpenWindows() const {
 void BaseIndexForm::CloseSelectedWindows() {
   for (int row : m_box->SelectedRows())
     if (const store::MailEntry* e = EntryAt(row))
-      for (auto& [name, window] : m_windows)
+      for (auto& [name, window, number] : m_windows)
         if (window && name == e->fileName()) window->close();
 }
 
@@ -144,8 +155,11 @@ void BaseIndexForm::CloseAllWindows() {
   // Closing posts UM_MESSAGECLOSED, which finds nothing left to forget.
   auto windows = std::move(m_windows);
   m_windows.clear();
-  for (auto& [name, window] : windows)
-    if (window) window->close();
+  for (auto& open : windows) {
+    if (!open.window) continue;
+    // A window whose writer keeps the changes (the close question) stays open, and listed.
+    if (!open.window->close()) m_windows.push_back(open);
+  }
   if (m_box) m_box->viewport()->update();
 }
 
@@ -157,16 +171,17 @@ void BaseIndexForm::Open() {
     store::MailEntry* e = EntryAt(row);
     if (!e) continue;
     auto open = std::find_if(m_windows.begin(), m_windows.end(),
-                             [&](const auto& w) { return w.second && w.first == e->fileName(); });
+                             [&](const auto& w) { return w.window && w.fileName == e->fileName(); });
     if (open != m_windows.end()) {
-      open->second->showNormal();
-      open->second->raise();
-      open->second->activateWindow();
+      open->window->showNormal();
+      open->window->raise();
+      open->window->activateWindow();
       continue;
     }
     changed = store::MarkRead(*e) || changed;
-    QWidget* window = OpenMessageWindow(*e, int(OpenWindows().size()) + 1);
-    m_windows.emplace_back(e->fileName(), window);
+    const int number = NextWindowNumber();
+    QWidget* window = OpenMessageWindow(*e, number);
+    m_windows.push_back({e->fileName(), window, number});
     m_box->Model()->RowChanged(row);
     EntryOpened(*e);
   }
@@ -179,14 +194,14 @@ QWidget* BaseIndexForm::OpenMessageWindow(const store::MailEntry& entry, int win
 }
 
 void BaseIndexForm::WindowShows(QWidget* window, const store::MailEntry& entry) {
-  for (auto& [name, open] : m_windows)
+  for (auto& [name, open, number] : m_windows)
     if (open == window) {
       std::string previous = name;
       name = entry.fileName();
       if (store::MailEntry* e = store::FindMailEntry(*m_list, previous)) RowChanged(*e);
       return;
     }
-  m_windows.emplace_back(entry.fileName(), window);
+  m_windows.push_back({entry.fileName(), window, NextWindowNumber()});
 }
 
 std::string BaseIndexForm::MessagePathOf(const store::MailEntry& entry) const { return store::MessagePath(m_path, entry); }
@@ -253,11 +268,68 @@ std::vector<QWidget*> BaseIndexForm::MessageWindows() const {
   return allMessageWindows ? allMessageWindows() : OpenWindows();
 }
 
-void BaseIndexForm::MessageClosed(const std::string& fileName, bool statusChanged) {
-  std::erase_if(m_windows, [&](const auto& w) { return !w.second || w.first == fileName; });
+void BaseIndexForm::MessageClosed(const std::string& fileName, bool statusChanged, std::intptr_t window) {
+  // Compared as a number only: the window may be gone by now.
+  std::erase_if(m_windows, [&](const OpenWindow& w) {
+    return !w.window || reinterpret_cast<std::intptr_t>(w.window.data()) == window ||
+           (!fileName.empty() && w.fileName == fileName);
+  });
   if (!m_list) return;
   if (store::MailEntry* e = store::FindMailEntry(*m_list, fileName)) RowChanged(*e);
   if (statusChanged) store::SaveMailList(*m_list);
+}
+
+int BaseIndexForm::NextWindowNumber() const {
+  for (int n = 1;; ++n)
+    if (std::none_of(m_windows.begin(), m_windows.end(), [n](const OpenWindow& w) { return w.window && w.number == n; }))
+      return n;
+}
+
+std::optional<std::string> BaseIndexForm::AddOutgoing(const store::MailMessage& message, std::string& problem) {
+  if (!m_outbox) {
+    problem = "There is no outbox to store the message in.";
+    return std::nullopt;
+  }
+  return m_outbox->AddOutgoingEntry(message, problem);
+}
+
+bool BaseIndexForm::QueueOutgoing(const std::string& fileName, bool keep) {
+  store::MailEntry* e = m_list ? store::FindMailEntry(*m_list, fileName) : nullptr;
+  // A message written here lies in the outbox; one revised here lies in this view's own directory.
+  if (!e && m_outbox && m_outbox != this) return m_outbox->QueueOutgoing(fileName, keep);
+  return e && m_outbox && m_outbox->QueueFile(store::MessagePath(m_path, *e), e->fileName(), keep);
+}
+
+bool BaseIndexForm::IsOutbox() const { return m_outbox && static_cast<const BaseIndexForm*>(m_outbox) == this; }
+
+void BaseIndexForm::MarkReplied(const std::string& fileName) {
+  store::MailEntry* e = m_list ? store::FindMailEntry(*m_list, fileName) : nullptr;
+  if (!e || !store::MarkReplied(*e)) return;
+  if (store::SaveMailList(*m_list) < 0)
+    kit::ShowMessage("Mail Item Reply", "The message index " + m_path + " could not be saved.");
+  RowChanged(*e);
+}
+
+QWidget* BaseIndexForm::OpenNewMessageWindow() {
+  const int number = NextWindowNumber();
+  auto* window = new compose::ui::MessageWin(this, std::nullopt, number, "InBox");
+  m_windows.push_back({std::string(), window, number});
+  return window;
+}
+
+QWidget* BaseIndexForm::NewMessage(const std::optional<compose::HeaderValues>& fields, const std::string& body) {
+  compose::ui::EditHeaderForm dialog(this, nullptr, compose::HeaderMode::NewOrReply);
+  if (fields) dialog.Preset(*fields);
+  if (dialog.exec() != QDialog::Accepted) return nullptr;
+  auto* window = static_cast<compose::ui::MessageWin*>(OpenNewMessageWindow());
+  window->StartNewMessage(&dialog, body);
+  return window;
+}
+
+QWidget* BaseIndexForm::RecoverDraft(const std::string& workText) {
+  auto* window = static_cast<compose::ui::MessageWin*>(OpenNewMessageWindow());
+  window->RecoverDraft(workText);
+  return window;
 }
 
 void BaseIndexForm::Delete() {
@@ -271,7 +343,7 @@ void BaseIndexForm::Delete() {
   for (int row : m_box->SelectedRows())
     if (store::MailEntry* e = EntryAt(row)) doomed.push_back(e);
   for (store::MailEntry* e : doomed) {
-    for (auto& [name, window] : m_windows)
+    for (auto& [name, window, number] : m_windows)
       if (window && name == e->fileName()) window->close();
     if (store::RemoveMailEntry(*m_list, e) < 0) break;
   }
@@ -369,6 +441,29 @@ void BaseIndexForm::SaveAsText() {
     kit::ShowMessage("Save as text", "The file " + file + " could not be written completely.");
 }
 
+void BaseIndexForm::Print(bool formatted) {
+  std::vector<int> rows = m_box->SelectedRows();
+  auto* printer = kit::ObjectRegistry::Instance().GetObject<work::PrintThread>(work::kPrintThreadObject);
+  if (rows.empty() || !printer) return kit::Dialogs().Alarm(kit::WA_WARNING);
+  auto* document = kit::ObjectRegistry::Instance().GetObject<work::FormattedPrinter>(work::ui::kFormattedPrinterObject);
+  if (formatted && !(document && document->HasPrinter())) {
+    kit::ShowMessage("Mail Item Print", "Sorry, a valid printer was not found - cannot print in formatted mode.");
+    return;
+  }
+  if (CurrentSettings().confirmPrintIndex &&
+      kit::ShowMessage("Mail Item Print", "Print the marked mail items?", kit::MessageButtons::OkCancel,
+                       kit::MessageIcon::Question) != kit::MBID_OK)
+    return;
+  std::vector<const store::MailEntry*> entries;
+  for (int row : rows)
+    if (const store::MailEntry* e = EntryAt(row)) entries.push_back(e);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    printer->Enqueue(store::MessagePath(m_path, *entries[i]), entries[i]->fileName(),
+                     formatted ? work::kFormattedTemplate : work::kDraftTemplate, formatted,
+                     i + 1 == entries.size() ? work::PrintThread::Release::Yes : work::PrintThread::Release::No,
+                     false);
+}
+
 void BaseIndexForm::Rebuild() {
   if (!m_list) return;
   if (kit::ShowMessage("Rebuild Index", "Are you sure you want to rebuild the message index for the displayed notebook page?",
@@ -437,7 +532,7 @@ void BaseIndexForm::OnMessage(kit::PostedMessage& m) {
       EntrySent(m);
       return;
     case UM_MESSAGECLOSED:
-      if (auto* name = m.PayloadAs<std::string>()) MessageClosed(*name, m.mp1 != 0);
+      if (auto* name = m.PayloadAs<std::string>()) MessageClosed(*name, m.mp1 != 0, m.mp2);
       return;
     default:
       return;
@@ -484,8 +579,10 @@ bool BaseIndexForm::OnCommand(int command) {
       return true;
     case 1001:
     case 1009:
-      // Printing arrives with the print thread.
-      kit::Dialogs().Alarm(kit::WA_WARNING);
+      Print(command == 1001);
+      return true;
+    case CMD_PRINTER_SETUP:
+      work::ui::RunPrinterSetup(this);
       return true;
     default:
       return BaseMainForm::OnCommand(command);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/Composition.h"
 #include "compose/ui/MessageIndex.h"
 #include "kit/MutexSemaphore.h"
 #include "shell/ui/BaseMainForm.h"
@@ -18,6 +19,7 @@
 namespace shell::ui {
 
 class FolderIndexForm;
+class OutBoxForm;
 
 class BaseIndexForm : public BaseMainForm, public compose::ui::MessageIndex {
  public:
@@ -29,6 +31,8 @@ class BaseIndexForm : public BaseMainForm, public compose::ui::MessageIndex {
   // Log-in points the view at another index; log-out passes an empty path (an empty list).
   void SetIndexPath(std::string path);
   void SetFolders(FolderIndexForm* folders) { m_folders = folders; }
+  // The outbox that what is written in this view's windows goes to (the outbox view is its own).
+  void SetOutbox(OutBoxForm* outbox) { m_outbox = outbox; }
 
   void LoadRows() override;
   // Reads the index file again and shows it.
@@ -57,6 +61,18 @@ class BaseIndexForm : public BaseMainForm, public compose::ui::MessageIndex {
   void MainCommand(int command) override;
   std::vector<QWidget*> MessageWindows() const override;
   kit::WindowRef IndexWindow() const override { return Ref(); }
+  std::optional<std::string> AddOutgoing(const store::MailMessage& message, std::string& problem) override;
+  bool QueueOutgoing(const std::string& fileName, bool keep) override;
+  void MarkReplied(const std::string& fileName) override;
+  bool IsOutbox() const override;
+
+  // "~New message...": the header dialog for a new message, then a window that writes it. The
+  // fields given start the dialog (a mailto address); `body` goes before the template's text.
+  // Returns the window, or null when the dialog was cancelled.
+  QWidget* NewMessage(const std::optional<compose::HeaderValues>& fields = std::nullopt, const std::string& body = {});
+  // A draft left by a crash, in a new message window of this view, saved there under the window's
+  // own work file.
+  QWidget* RecoverDraft(const std::string& workText);
 
   // Set by the main window: its commands, and every message window of the program.
   std::function<void(int command)> onMainCommand;
@@ -88,24 +104,36 @@ class BaseIndexForm : public BaseMainForm, public compose::ui::MessageIndex {
   // Returns the number of messages filed.
   int MoveCopy(bool move, int menuFolder);
   void SaveAsText();
+  // Hands the selected rows' messages to the print thread, formatted or draft.
+  void Print(bool formatted);
   void Rebuild();
   void Sort();
   void TextSearch();
   void SelectHits();
-  void MessageClosed(const std::string& fileName, bool statusChanged);
+  void MessageClosed(const std::string& fileName, bool statusChanged, std::intptr_t window);
+  // The lowest window number no open window of this view has: a closed window's number is given
+  // again, never one still in use (its work file and placement are that window's).
+  int NextWindowNumber() const;
   void RowChanged(const store::MailEntry& entry);
 
   std::string m_path;
   std::unique_ptr<store::MailList> m_list;
   FolderIndexForm* m_folders = nullptr;
+  OutBoxForm* m_outbox = nullptr;
 
  private:
+  struct OpenWindow {
+    std::string fileName;  // empty for a new message
+    QPointer<QWidget> window;
+    int number;
+  };
+  QWidget* OpenNewMessageWindow();
   void AddMoveCopyMenu(QMenu& menu, const char* title, bool move);
   // The window now shows another entry: it is found under that entry's name from now on.
   void WindowShows(QWidget* window, const store::MailEntry& entry);
 
   std::vector<std::string> m_hits;  // file names of the last text search's hits
-  std::vector<std::pair<std::string, QPointer<QWidget>>> m_windows;  // by message file name
+  std::vector<OpenWindow> m_windows;
 };
 
 }  // namespace shell::ui

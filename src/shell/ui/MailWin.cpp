@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <filesystem>
 
 #include "addressing/AddressBook.h"
 #include "addressing/AddressGroupManager.h"
@@ -31,6 +32,10 @@
 #include "dialogs/ui/PasswordForm.h"
 #include "dialogs/ui/PopCountForm.h"
 #include "dialogs/ui/SettingsNotebook.h"
+#include "compose/TemplateStore.h"
+#include "compose/ui/BaseMessageForm.h"
+#include "compose/ui/MessageWin.h"
+#include "kit/AtomicFile.h"
 #include "kit/DialogService.h"
 #include "kit/ObjectRegistry.h"
 #include "kit/Placement.h"
@@ -56,7 +61,12 @@
 #include "store/MailEntry.h"
 #include "store/Problem.h"
 #include "store/StoreLayout.h"
+#include "controls/ui/CalcWin.h"
+#include "controls/ui/CalendarWin.h"
+#include "work/MessagePrinting.h"
 #include "work/PrintThread.h"
+#include "work/ui/DocumentPrinter.h"
+#include "work/ui/PrintSetupForm.h"
 #include "work/WorkerThread.h"
 #include "dialogs/ColorTable.h"
 #include "dialogs/ui/ColorForm.h"
@@ -66,6 +76,8 @@ namespace shell::ui {
 namespace {
 
 constexpr const char* kMainApp = "Main";
+// A draft is the text of one message pane; a larger file is no draft of ours.
+constexpr std::uintmax_t kMaxDraftSize = 256u << 20;
 constexpr int kMaxStatusText = 100;
 
 // A picture for a tool-bar button when the icon theme has none: a tile with the command's initial.
@@ -199,6 +211,9 @@ MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
   }
   CopyInitialFiles();
   about.reset();
+  // Replies, forwards and new messages take their text from here.
+  m_templates = std::make_unique<compose::TemplateStore>(std::string(store::kTemplateFile));
+  registry.PutObject(kTemplatesObject, m_templates.get());
   m_worker = std::make_unique<work::WorkerThread>(m_outbox->Ref(), work::WorkerThread::Options{});
 
   if (!m_firstRun) {
@@ -214,6 +229,7 @@ MailWin::~MailWin() {
   for (auto& hint : m_hints) delete hint.data();
   auto& registry = kit::ObjectRegistry::Instance();
   registry.RemoveObject(kAppFrameObject, static_cast<QWidget*>(this));
+  registry.RemoveObject(kTemplatesObject, m_templates.get());
   registry.RemoveObject(kFilterManagerObject, m_filters.get());
   registry.RemoveObject(kGroupManagerObject, m_groups.get());
   registry.RemoveObject(kAddressBookObject, m_addressBook.get());
@@ -225,6 +241,9 @@ void MailWin::StopThreads() {
   m_worker.reset();
   kit::ObjectRegistry::Instance().PutObject(work::kPrintThreadObject, static_cast<work::PrintThread*>(nullptr));
   m_printThread.reset();
+  kit::ObjectRegistry::Instance().PutObject(work::ui::kFormattedPrinterObject,
+                                            static_cast<work::FormattedPrinter*>(nullptr));
+  m_documentPrinter.reset();
   m_outbox->StopSending();
   m_inbox->StopRetrieval();
 }
@@ -453,6 +472,9 @@ void MailWin::OnCommand(int command) {
     case CMD_EXIT:
       close();
       return;
+    case CMD_NEW_MESSAGE:
+      m_inbox->NewMessage();
+      return;
     case CMD_FOLDER_INDEX:
       m_majorTabs->setCurrentIndex(0);
       m_minorTabs->setCurrentIndex(2);
@@ -513,6 +535,15 @@ void MailWin::OnCommand(int command) {
       form.exec();
       return;
     }
+    case CMD_PRINTER_SETUP:
+      work::ui::RunPrinterSetup(this);
+      return;
+    case CMD_CALENDAR:
+      ToggleCalendar();
+      return;
+    case CMD_CALCULATOR:
+      OpenCalculator();
+      return;
     case CMD_PRODUCT_INFO: {
       dialogs::ui::AboutForm about(this, dialogs::ui::AboutForm::Opened::FromMenu);
       about.exec();
@@ -596,6 +627,7 @@ void MailWin::ConnectViews() {
     view->onListChanged = [this] { RefreshStatusLines(); };
   m_inbox->SetFolders(m_folderIndex);
   m_outbox->SetFolders(m_folderIndex);
+  m_inbox->SetOutbox(m_outbox);
   ConnectMessageWindows(*m_inbox);
   ConnectMessageWindows(*m_outbox);
   m_folderIndex->openPage = [this](store::FolderEntry& f) { OpenFolderPage(f); };
@@ -650,6 +682,7 @@ void MailWin::OpenFolderPage(store::FolderEntry& folder) {
                               OutBoxForm::kFolder, &folder);
   view->SetFolders(m_folderIndex);
   ConnectMessageWindows(*view);
+  view->SetOutbox(m_outbox);
   int slot = 3 + int(m_folderViews.size());
   m_folderViews.push_back(view);
   QLabel* line = nullptr;
@@ -784,6 +817,12 @@ void MailWin::OnPosted(kit::PostedMessage& m) {
     case UM_INITIALRUN:
       InitialRun();
       return;
+    case UM_TOOLCLOSED:
+      // The calculator asks to go from inside its own close event; it is deleted here, later.
+      if (m.mp1 == 1 && m_calculator) m_calculator.reset();
+      raise();
+      activateWindow();
+      return;
     case UM_COUNTMISMATCH:
       CounterMismatch(int(m.mp1), int(m.mp2));
       return;
@@ -828,8 +867,69 @@ void MailWin::InitialRun() {
     if (settings.autoCheck && automaticWork) RequestMailCheck();
   }
   QueueUnsentAtStart();
-  m_printThread = std::make_unique<work::PrintThread>(Ref(), work::PrintThread::Options{});
+  // Without the document printer (option V) formatted jobs only sound the alarm; drafts still print.
+  if (!CurrentOptions().noRtfViewer) m_documentPrinter = std::make_unique<work::ui::DocumentPrinter>();
+  kit::ObjectRegistry::Instance().PutObject(work::ui::kFormattedPrinterObject,
+                                            static_cast<work::FormattedPrinter*>(m_documentPrinter.get()));
+  work::PrintThread::Options printing;
+  printing.printer = [formatted = m_documentPrinter.get()](const work::PrintQueueEntry& entry) {
+    return work::PrintQueuedJob(entry, formatted, work::CurrentPrintSettings());
+  };
+  m_printThread = std::make_unique<work::PrintThread>(Ref(), std::move(printing));
   kit::ObjectRegistry::Instance().PutObject(work::kPrintThreadObject, m_printThread.get());
+  RecoverDrafts();
+}
+
+void MailWin::ToggleCalendar() {
+  if (!m_calendar) {
+    // Construction restores the state the calendar was left in; the first command then toggles it.
+    m_calendar = std::make_unique<controls::ui::CalendarWin>(m_profile.Profile(), this);
+    if (m_calendar->isVisible()) return;
+  }
+  m_calendar->Toggle();
+}
+
+void MailWin::OpenCalculator() {
+  if (!m_calculator)
+    m_calculator = std::make_unique<controls::ui::CalcWin>(m_profile.Profile(), [this] { Post(UM_TOOLCLOSED, 1); });
+  m_calculator->show();
+  m_calculator->raise();
+  m_calculator->activateWindow();
+}
+
+void MailWin::RecoverDrafts() {
+  const std::string directory = FieldText(CurrentSettings().userDirectory);
+  if (directory.empty()) return;
+  std::vector<std::string> files = FindEditorWorkFiles(directory);
+  std::erase_if(files, [](const std::string& f) {
+    std::error_code ignored;
+    return !std::filesystem::is_regular_file(f, ignored);
+  });
+  if (files.empty()) return;
+  Question q = RecoveryQuestion(int(files.size()));
+  if (kit::ShowMessage(q.title, q.text, kit::MessageButtons::YesNo, kit::MessageIcon::Question) != kit::MBID_YES) {
+    for (const std::string& f : files) std::remove(f.c_str());
+    return;
+  }
+  // Every draft is read before any window saves one: a new window's work file may bear the name of
+  // a draft not yet recovered.
+  std::vector<std::pair<std::string, std::string>> drafts;
+  for (const std::string& f : files) {
+    std::string text;
+    std::error_code error;
+    if (std::filesystem::file_size(f, error) > kMaxDraftSize || error || !kit::ReadWholeFile(f, text)) {
+      store::ShowProblem("The draft %s could not be read; it is left where it is.", f.c_str());
+      continue;
+    }
+    drafts.emplace_back(f, std::move(text));
+  }
+  for (auto& [file, text] : drafts) {
+    auto* window = static_cast<compose::ui::MessageWin*>(m_inbox->RecoverDraft(text));
+    // The window has saved the draft under its own name; the old copy goes only once that exists.
+    const std::string& kept = window->Form()->WorkFile();
+    std::error_code ignored;
+    if (file != kept && std::filesystem::exists(kept, ignored)) std::remove(file.c_str());
+  }
 }
 
 void MailWin::QueueUnsentAtStart() {

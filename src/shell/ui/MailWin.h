@@ -18,6 +18,8 @@ class QTabWidget;
 class QToolBar;
 
 namespace controls::ui {
+class CalcWin;
+class CalendarWin;
 class wHintBubble;
 }
 namespace dialogs::ui {
@@ -35,9 +37,15 @@ class FilterManager;
 namespace addressing::ui {
 struct FilterFormContext;
 }
+namespace compose {
+class TemplateStore;
+}
 namespace work {
 class WorkerThread;
 class PrintThread;
+namespace ui {
+class DocumentPrinter;
+}
 }
 
 namespace shell::ui {
@@ -80,6 +88,8 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   BaseMainForm* CurrentView() const;
   int CurrentSlot() const;
   work::PrintThread* Printing() const { return m_printThread.get(); }
+  controls::ui::CalendarWin* Calendar() const { return m_calendar.get(); }
+  controls::ui::CalcWin* Calculator() const { return m_calculator.get(); }
   void OpenFolderPage(store::FolderEntry& folder);
   void CloseFolderPage(const store::FolderEntry& folder);
 
@@ -92,6 +102,8 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
 
  private:
   void BuildNotebook();
+  void ToggleCalendar();
+  void OpenCalculator();
   void BuildToolBar();
   void PlaceToolBar(std::int32_t location);
   void SetViewFlag(std::int32_t flag, bool on);
@@ -123,6 +135,8 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void SetRetrievalNextIndex(int count);
   void Purge();
   void QueueUnsentAtStart();
+  // Offers the drafts that a session ended by a crash left behind, each in a new message window.
+  void RecoverDrafts();
   void StopThreads();
   // Points the inbox, outbox and folder views at the current profile's files and reloads them.
   void ReloadViewsForProfile();
@@ -162,7 +176,9 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   std::unique_ptr<addressing::AddressBook> m_addressBook;
   std::unique_ptr<addressing::AddressGroupManager> m_groups;
   std::unique_ptr<addressing::FilterManager> m_filters;
+  std::unique_ptr<compose::TemplateStore> m_templates;
   std::unique_ptr<work::WorkerThread> m_worker;
+  std::unique_ptr<work::ui::DocumentPrinter> m_documentPrinter;  // absent under option V
   std::unique_ptr<work::PrintThread> m_printThread;
   UserSettings m_settingsBeforeNotebook;  // what an aborted notebook goes back to when no file holds it
   std::string m_currentUser;              // empty for the default profile
@@ -170,6 +186,8 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   // user's, so nothing may write it.
   bool m_loggedOut = false;
   std::vector<QPointer<controls::ui::wHintBubble>> m_hints;
+  std::unique_ptr<controls::ui::CalendarWin> m_calendar;
+  std::unique_ptr<controls::ui::CalcWin> m_calculator;
 };
 
 }  // namespace shell::ui

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "compose/Composition.h"
 #include "compose/ui/MessageWin.h"
 #include "kit/ui/CellBox.h"
 #include "shell/IndexRows.h"
@@ -18,6 +19,7 @@ OutBoxForm::OutBoxForm(QWidget* owner, std::string indexPath, Mode mode, const s
   m_box->SetColumnWidths({26, 120, 120, 60, 120});
   FitDateColumn();
   SetStatusAttributes(7, 8, 9);
+  if (mode == kOutbox) m_outbox = this;
   FinishInitialisation();
 }
 
@@ -43,6 +45,26 @@ bool OutBoxForm::QueueForSending(const store::MailEntry& entry) {
   if (!m_sender) return false;
   // Kept in the outbox once sent: only a message sent straight from its editor may go unsaved.
   m_sender->Enqueue(store::MessagePath(m_path, entry), true, entry.fileName(), work::SendThread::Release::No);
+  return true;
+}
+
+std::optional<std::string> OutBoxForm::AddOutgoingEntry(const store::MailMessage& message, std::string& problem) {
+  if (m_mode != kOutbox || m_path.empty()) {
+    problem = "No outbox is open (no user is logged in).";
+    return std::nullopt;
+  }
+  if (!m_list) LoadRows();
+  store::MailEntry* entry = compose::StoreOutgoingMessage(*m_list, message, problem);
+  if (!entry) return std::nullopt;
+  std::string name = entry->fileName();
+  m_box->Model()->Reload();
+  ListChanged();
+  return name;
+}
+
+bool OutBoxForm::QueueFile(const std::string& path, const std::string& fileName, bool keep) {
+  if (!m_sender) return false;
+  m_sender->Enqueue(path, keep, fileName, work::SendThread::Release::Yes);
   return true;
 }
 

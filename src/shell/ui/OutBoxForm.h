@@ -28,6 +28,10 @@ class OutBoxForm final : public BaseIndexForm {
   const store::FolderEntry* Folder() const { return m_folder; }
   // Entries not yet sent ("S").
   int UnsentCount() const;
+  // Outbox: a new outbox file and entry for a message written in any window (its file name, or
+  // none with the reason), and a message file handed to the send thread (false without one).
+  std::optional<std::string> AddOutgoingEntry(const store::MailMessage& message, std::string& problem);
+  bool QueueFile(const std::string& path, const std::string& fileName, bool keep);
   // The main window shows a folder page's status line from here.
   std::function<void(const std::string& line)> onFolderStatus;
 

@@ -225,6 +225,11 @@ TEST_F(DialogsTest, AboutHeaderAndWorkingWindows) {
   QApplication::processEvents();
   EXPECT_LT(header.Text()->geometry().bottom(), 400 - 20);
   EXPECT_GT(header.Text()->width(), 300);
+
+  NoNewsForm news;
+  auto* newsText = news.findChild<QLabel*>();
+  ASSERT_TRUE(newsText);
+  EXPECT_EQ(newsText->text(), "Sorry, the Newsreader portion is not yet implemented!");
 }
 
 TEST_F(DialogsTest, ToolBarHintsFollowTheSettingAndItsDelay) {

@@ -9,12 +9,19 @@
 
 #include "dialogs/ui/SettingsNotebook.h"
 #include "kit/ObjectRegistry.h"
+#include "shell/Commands.h"
 #include "shell/ProgramProfile.h"
 #include "shell/SettingsStore.h"
 #include "shell/Session.h"
 #include "shell/WindowMessages.h"
 #include "shell/ui/FolderIndexForm.h"
+#include "compose/ui/BaseMessageForm.h"
+#include "compose/ui/MessageWin.h"
+#include "editor/ui/MleWindow.h"
+#include "shell/ui/IndexForm.h"
 #include "shell/ui/MailWin.h"
+#include "shell/ui/MailtoRequest.h"
+#include "support/ProgramRun.h"
 #include "store/IndexLine.h"
 #include "store/StoreLayout.h"
 #include "kit/ui/CellBox.h"
@@ -23,6 +30,12 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "shell/ui/StatusBar.h"
+#include "controls/ui/CalcWin.h"
+#include "controls/ui/CalendarWin.h"
+#include "shell/Commands.h"
+#include "shell/ui/IndexForm.h"
+#include "work/PrintThread.h"
+#include "work/ui/DocumentPrinter.h"
 
 using namespace shell;
 using testing_support::ProcessEventsUntil;
@@ -191,6 +204,62 @@ TEST_F(MailWinTest, UtilitiesOpenTheMaintenanceDialogsOnTheProgramsCollections) 
   EXPECT_EQ(window.FolderIndex()->Folders()->entries.Count(), 1u);
 }
 
+TEST_F(MailWinTest, CalendarCalculatorAndPrintingCommands) {
+  WriteProfile();
+  std::string index;
+  for (int i = 1; i <= 2; ++i) {
+    std::string name = "30E7000" + std::to_string(i) + ".RCV";
+    std::string text = "From: ann@example.org\nSubject: message " + std::to_string(i) + "\n\nHello\n";
+    dir.Write("mail/" + name, text);
+    std::string line, path = "mail/" + name;
+    store::BuildIndexLine(text, line, path);
+    index += line + "\r\n";
+  }
+  dir.Write("mail/ostr.ndx", index);
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  window.show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+
+  // With the calendar never shown, the first command shows it and the next hides it.
+  window.OnCommand(CMD_CALENDAR);
+  ASSERT_TRUE(window.Calendar());
+  EXPECT_TRUE(window.Calendar()->isVisible());
+  window.OnCommand(CMD_CALENDAR);
+  EXPECT_FALSE(window.Calendar()->isVisible());
+
+  window.OnCommand(CMD_CALCULATOR);
+  controls::ui::CalcWin* calculator = window.Calculator();
+  ASSERT_TRUE(calculator);
+  window.OnCommand(CMD_CALCULATOR);
+  EXPECT_EQ(window.Calculator(), calculator) << "one calculator, brought to the front";
+  calculator->close();
+  EXPECT_TRUE(ProcessEventsUntil([&] { return window.Calculator() == nullptr; })) << "closing it lets the window forget it";
+
+  // Printing the selected rows asks first, then queues every one of them.
+  ASSERT_TRUE(window.Printing());
+  window.Inbox()->Box()->SelectAllRows();
+  dialogs.Answer(kit::MBID_CANCEL);
+  window.OnCommand(CMD_PRINT_DRAFT);
+  EXPECT_EQ(window.Printing()->Queued(), 0u);
+  dialogs.Answer(kit::MBID_OK);
+  window.OnCommand(CMD_PRINT_DRAFT);
+  EXPECT_EQ(window.Printing()->Queued(), 2u);
+  auto boxes = dialogs.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].title, "Mail Item Print");
+  EXPECT_EQ(boxes[0].text, "Print the marked mail items?");
+
+  auto* formatted = work::ui::RegisteredDocumentPrinter();
+  ASSERT_TRUE(formatted);
+  if (!formatted->HasPrinter()) {
+    window.OnCommand(CMD_PRINT_FORMATTED);
+    ASSERT_EQ(dialogs.Boxes().size(), 3u);
+    EXPECT_EQ(dialogs.Boxes()[2].text, "Sorry, a valid printer was not found - cannot print in formatted mode.");
+    EXPECT_EQ(window.Printing()->Queued(), 2u);
+  }
+}
+
 // Not a check: leaves a picture of the main window for anyone without a display
 // (build/test/tests/shell/ui/main-window.png).
 TEST_F(MailWinTest, ScreenshotOfTheMainWindow) {
@@ -223,6 +292,101 @@ TEST_F(MailWinTest, ScreenshotOfTheMainWindow) {
   const char* bin = std::getenv("OSTR_SCREENSHOT_DIR");
   std::string target = std::string(bin ? bin : SCREENSHOT_DIR) + "/main-window.png";
   EXPECT_TRUE(window.grab().save(QString::fromStdString(target)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MailWinTest, AKilledProgramsDraftIsOfferedAndRestoredAtTheNextStart) {
+  WriteProfile();
+  std::filesystem::create_directories(dir / "mail");
+  testing_support::ProgramOutcome killed =
+      testing_support::ProgramRun(DRAFT_PROBE).Args({"Half a message, \xC3\xA9" "crit before the crash."})
+          .Env("ASAN_OPTIONS", "detect_leaks=0")
+          .Run();
+  EXPECT_EQ(killed.exitCode, -1) << killed.errorText;  // ended by the signal
+  ASSERT_TRUE(std::filesystem::exists(dir / "mail/Mes1.b$$")) << killed.errorText;
+  dir.Write("mail/Out3.b$$", "To: bob@example.org\nSubject: second\n\nAnother draft.\n");
+
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  dialogs.Answer(kit::MBID_YES);
+  window.show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+  ASSERT_FALSE(dialogs.Boxes().empty());
+  EXPECT_EQ(dialogs.Boxes().back().title, "Last Session Terminated Abnormally");
+  EXPECT_NE(dialogs.Boxes().back().text.find("2 temporary work files have been located"), std::string::npos);
+
+  std::vector<QWidget*> windows = window.Inbox()->OpenWindows();
+  ASSERT_EQ(windows.size(), 2u);
+  std::vector<std::string> texts;
+  for (QWidget* w : windows) {
+    auto* message = static_cast<compose::ui::MessageWin*>(w);
+    EXPECT_TRUE(message->Form()->Writing());
+    EXPECT_TRUE(message->Form()->Modified());  // changed: closing asks first
+    texts.push_back(message->Form()->ReplyPane()->Text());
+  }
+  EXPECT_NE(texts[0].find("Half a message, \xC3\xA9" "crit before the crash."), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[1], "Another draft.\n");
+  // Each draft now lies in its window's own work file; the one that came from elsewhere is gone.
+  EXPECT_TRUE(std::filesystem::exists(dir / "mail/Mes1.b$$"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "mail/Mes2.b$$"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "mail/Out3.b$$"));
+  EXPECT_NE(dir.Read("mail/Mes2.b$$").find("Another draft."), std::string::npos);
+  for (int i = 0; i < 2; ++i) dialogs.Answer(kit::MBID_OK);
+}
+
+TEST_F(MailWinTest, DraftsRefusedAtTheStartAreDeleted) {
+  WriteProfile();
+  dir.Write("mail/Mes1.b$$", "To: a@x\n\ntext\n");
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  dialogs.Answer(kit::MBID_NO);
+  window.show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+  EXPECT_NE(dialogs.Boxes().back().text.find("a message editor opened. 1 temporary work file has"), std::string::npos);
+  EXPECT_TRUE(window.Inbox()->OpenWindows().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "mail/Mes1.b$$"));
+}
+
+TEST_F(MailWinTest, AMailtoAddressOpensANewMessageWithItsFields) {
+  WriteProfile();
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  window.show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+  std::string to, cc, subject;
+  testing_support::WhenModalTitled("Message Header", [&](QDialog* d) {
+    to = d->findChild<QLineEdit*>("307")->text().toStdString();
+    cc = d->findChild<QLineEdit*>("308")->text().toStdString();
+    subject = d->findChild<QLineEdit*>("310")->text().toStdString();
+    d->accept();
+  });
+  ui::OpenMailtoRequest(window, "mailto:ann@example.org,bob@example.org?cc=carl@example.org&subject=Hi%0D%0ABcc:%20eve@x&body=Dear%20Ann%2C%0D%0A");
+  EXPECT_EQ(to, "ann@example.org, bob@example.org");
+  EXPECT_EQ(cc, "carl@example.org");
+  EXPECT_EQ(subject, "Hi Bcc: eve@x");
+  ASSERT_EQ(window.Inbox()->OpenWindows().size(), 1u);
+  auto* message = static_cast<compose::ui::MessageWin*>(window.Inbox()->OpenWindows().front());
+  EXPECT_EQ(message->Form()->ReplyPane()->Text().substr(0, 10), "Dear Ann,\n");
+  EXPECT_EQ(message->Form()->WrittenMessage()->header.find("\nBcc:"), std::string::npos);
+
+  // "~New message..." opens the same dialog, empty.
+  std::string emptyTo = "-";
+  testing_support::WhenModalTitled("Message Header", [&](QDialog* d) {
+    emptyTo = d->findChild<QLineEdit*>("307")->text().toStdString();
+    d->reject();
+  });
+  window.OnCommand(CMD_NEW_MESSAGE);
+  EXPECT_EQ(emptyTo, "");
+  EXPECT_EQ(window.Inbox()->OpenWindows().size(), 1u);
+
+  // Anything else is refused with a message and opens nothing.
+  ui::OpenMailtoRequest(window, "http://example.org/");
+  EXPECT_EQ(dialogs.Boxes().back().title, "New Message");
+  EXPECT_EQ(window.Inbox()->OpenWindows().size(), 1u);
+  dialogs.Answer(kit::MBID_OK);
 }
 
 }  // namespace

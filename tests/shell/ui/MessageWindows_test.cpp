@@ -30,6 +30,7 @@
 #include "store/IndexLine.h"
 #include "store/MailEntry.h"
 #include "store/MessageCounter.h"
+#include "support/IndexedMessages.h"
 #include "support/ModalScript.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedDialogs.h"
@@ -47,10 +48,7 @@ using testing_support::WorkingDirectory;
 
 namespace {
 
-struct Message {
-  std::string name;
-  std::string text;
-};
+using Message = testing_support::IndexedMessage;
 
 std::string Plain(const std::string& subject, const std::string& from = "Ann Example <ann@example.org>") {
   return "Date: Thu, 7 Dec 1995 14:30:00 +0100\nFrom: " + from + "\nSubject: " + subject +
@@ -69,17 +67,7 @@ class MessageWindowsTest : public ::testing::Test {
     kit::ObjectRegistry::Instance().PutObject(kit::ui::kPlacementProfileObject, static_cast<kit::Profile*>(nullptr));
   }
   // Message files and their index in "mail", in row order (first message first).
-  void WriteList(const std::vector<Message>& messages) {
-    std::string content;
-    for (const auto& m : messages) {
-      dir.Write("mail/" + m.name, m.text);
-      std::string line, path = dir / ("mail/" + m.name);
-      store::BuildIndexLine(m.text, line, path);
-      content += line + "\r\n";
-    }
-    dir.Write("mail/ostr.ndx", content);
-    store::WriteMessageCtr(dir / "mail/ostr.ndx", long(messages.size()));
-  }
+  void WriteList(const std::vector<Message>& messages) { testing_support::WriteIndexedMessages(dir, "mail/ostr.ndx", messages); }
   // Opens the row of `name` in the view and gives its window.
   MessageWin* Open(ui::IndexForm& view, const std::string& name) {
     view.Box()->SelectOnly(view.RowOf(store::FindMailEntry(*view.List(), name)));
@@ -361,7 +349,9 @@ TEST_F(MessageWindowsTest, MenuStateWhileReading) {
   });
   w->Form()->Button(304)->click();
   EXPECT_EQ(header, "Message Header");
-  EXPECT_FALSE(w->Form()->Button(1030)->isEnabled());  // replies come with writing
+  EXPECT_TRUE(w->Form()->Button(1030)->isEnabled());
+  EXPECT_TRUE(w->MenuItem(compose::MC_REPLY)->isEnabled());
+  EXPECT_TRUE(w->MenuItem(compose::MC_FORWARD)->isEnabled());
   // "+" in the read-only pane steps; here there is no next entry.
   QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, "+");
   QApplication::sendEvent(w->Form()->MessagePane(), &plus);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -20,7 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "compose/MessageCommands.h"
+#include "compose/ui/BaseMessageForm.h"
+#include "compose/ui/MessageWin.h"
 #include "dialogs/ui/SettingsNotebook.h"
+#include "editor/ui/MleWindow.h"
 #include "dialogs/ui/SettingsForm.h"
 #include "dialogs/ui/SettingsPage.h"
 #include "kit/AtomicFile.h"
@@ -38,7 +43,9 @@
 #include "store/MailList.h"
 #include "store/MailMessage.h"
 #include "store/MessageFileName.h"
+#include "store/IndexLine.h"
 #include "support/DovecotServer.h"
+#include "support/ModalScript.h"
 #include "support/QtTestApp.h"
 #include "support/SampleMessage.h"
 #include "support/ScriptedDialogs.h"
@@ -95,6 +102,17 @@ std::vector<std::string> ReceivedTexts(const std::filesystem::path& directory) {
   return texts;
 }
 
+// The send thread's options for the sink: its port stands in for the SMTP service's.
+work::SendThread::Options SendingTo(const SmtpSink& smtp) {
+  work::SendThread::Options sending;
+  const std::uint16_t smtpPort = smtp.Port();
+  sending.smtp.timeout = 20s;
+  sending.smtp.lookupService = [smtpPort](const std::string& name, const std::string&) {
+    return net::Service::Known(name, htons(smtpPort));
+  };
+  return sending;
+}
+
 class RealServersWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -136,13 +154,7 @@ TEST_F(RealServersWindowTest, ServersSetUpInTheNotebookFetchAndSendMail) {
   ui::MailWin window(programProfile);
   window.show();
   ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
-  work::SendThread::Options sending;
-  const std::uint16_t smtpPort = smtp.Port();
-  sending.smtp.timeout = 20s;
-  sending.smtp.lookupService = [smtpPort](const std::string& name, const std::string&) {
-    return net::Service::Known(name, htons(smtpPort));
-  };
-  window.Outbox()->StartSending(window.Inbox()->Retrieval()->NetworkLock(), window.Ref(), sending);
+  window.Outbox()->StartSending(window.Inbox()->Retrieval()->NetworkLock(), window.Ref(), SendingTo(smtp));
 
   // Settings > Network configuration, typed in and saved by closing the notebook.
   window.Menu()->Item(CMD_SETTINGS_NETWORK)->trigger();
@@ -315,6 +327,61 @@ TEST_F(RealServersWindowTest, ProtectedServersSetUpInTheNotebookFetchAndSendMail
   EXPECT_NE(transaction.find("\nSubject: going out\n"), std::string::npos) << transaction;
   EXPECT_NE(transaction.find("hello bob\n"), std::string::npos) << transaction;
   EXPECT_EQ(dialogs.Boxes().size(), 1u) << dialogs.Boxes().back().text;
+}
+
+// A reply written in the message window, from the template with its quote, leaves through a real
+// smtp-sink, and the message answered is marked "R" in the inbox.
+TEST_F(RealServersWindowTest, AReplyWrittenInTheWindowReachesTheServerAndMarksTheMessageReplied) {
+  SmtpSink smtp;
+  if (!smtp.Start()) SKIP_OR_FAIL(smtp.Problem());
+  UserSettings profile = UserSettings::Defaults();
+  profile.readVia = 0;
+  profile.deliverVia = 0;
+  profile.autoCheck = 0;
+  SetField(profile.smtpHost, "127.0.0.1");
+  SetField(profile.fromAddress, "me@home.test");
+  ASSERT_TRUE(SaveSettings(profile, "mail.cfg"));
+  dir.Write("ostr.tf", "`Reply`\n$if NOT NEW\nOn @HEADERDATE:%d %b %Y@ @HEADERINFO:From@ wrote:\n$end\n$BODY\nRegards,\nMe\n");
+  const std::string received = "Date: Thu, 7 Dec 1995 14:30:00 +0100\nFrom: Ann <ann@away.test>\nTo: me@home.test\n"
+                               "Subject: Lunch\nMessage-ID: <lunch@away.test>\n\nShall we meet at noon?\n-- \nAnn\n";
+  dir.Write("mail/30E70001.RCV", received);
+  std::string line, path = dir / "mail/30E70001.RCV";
+  store::BuildIndexLine(received, line, path);
+  dir.Write("mail/ostr.ndx", line + "\r\n");
+
+  ProgramProfile programProfile("OSTRC.INI");
+  ui::MailWin window(programProfile);
+  window.show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+  window.Outbox()->StartSending(window.Inbox()->Retrieval()->NetworkLock(), window.Ref(), SendingTo(smtp));
+
+  ASSERT_EQ(window.Inbox()->RowCount(), 1);
+  window.Inbox()->Box()->SelectOnly(0);
+  window.Menu()->Item(CMD_OPEN)->trigger();
+  ASSERT_EQ(window.Inbox()->OpenWindows().size(), 1u);
+  auto* message = static_cast<compose::ui::MessageWin*>(window.Inbox()->OpenWindows().front());
+  testing_support::WhenModalTitled("Message Header", [](QDialog* d) { d->accept(); });
+  message->Form()->Button(compose::MC_REPLY)->click();
+  ASSERT_TRUE(message->Form()->Writing());
+  message->Form()->ReplyPane()->moveCursor(QTextCursor::Start);
+  message->Form()->ReplyPane()->insertPlainText("Noon is fine.\n\n");
+  message->Form()->Button(compose::MC_REPLY)->click();
+
+  ASSERT_TRUE(ProcessEventsUntil([&] { return smtp.Transactions().size() == 1; }, 30000));
+  std::string transaction = smtp.Transactions()[0];
+  std::erase(transaction, '\r');
+  EXPECT_NE(transaction.find("X-Rcpt-Args: <ann@away.test>\n"), std::string::npos) << transaction;
+  EXPECT_NE(transaction.find("\nSubject: Re: Lunch\n"), std::string::npos) << transaction;
+  EXPECT_NE(transaction.find("\nIn-Reply-To: <lunch@away.test>\n"), std::string::npos) << transaction;
+  EXPECT_NE(transaction.find("\n\nNoon is fine.\n\nOn 07 Dec 1995 Ann <ann@away.test> wrote:\n"
+                             ">Shall we meet at noon?\n\nRegards,\nMe"),
+            std::string::npos)
+      << transaction;
+  EXPECT_EQ(window.Inbox()->EntryAt(0)->status(), 'R');
+  EXPECT_TRUE(window.Inbox()->RowTextAt(0).starts_with("`R`A8")) << window.Inbox()->RowTextAt(0);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.Outbox()->RowCount() == 1 && window.Outbox()->UnsentCount() == 0; },
+                                 30000));
+  EXPECT_TRUE(dialogs.Boxes().empty()) << dialogs.Boxes().front().title;
 }
 
 }  // namespace

@@ -239,8 +239,8 @@ TEST_F(ThreadWiringTest, UnsentOutboxMessageQueuedAtStartIsSentAndMarked) {
 
   ScriptedServer server({
       S::Send("220 sink ready\r\n"), S::Expect("NOOP"), S::Send("250 ok\r\n"), S::Expect("HELO client.test"),
-      S::Send("250 hi\r\n"), S::Expect("MAIL From: <ann@home.test>"), S::Send("250 ok\r\n"),
-      S::Expect("RCPT To: <bob@x.test>"), S::Send("250 ok\r\n"), S::Expect("DATA"), S::Send("354 go\r\n"),
+      S::Send("250 hi\r\n"), S::Expect("MAIL FROM:<ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT TO:<bob@x.test>"), S::Send("250 ok\r\n"), S::Expect("DATA"), S::Send("354 go\r\n"),
       S::ReceiveData(), S::Send("250 queued\r\n"), S::Expect("QUIT"), S::Send("221 bye\r\n"),
   });
   ProgramProfile profile("OSTRC.INI");
@@ -407,12 +407,12 @@ TEST_F(ThreadWiringTest, AtALogInTheSendUnderWayStaysTheFirstUsersAndWhatFollows
   auto smtpSession = [](const std::string& from, const std::string& to, bool slowWithCopy) {
     std::vector<S::Step> steps{S::Send("220 sink ready\r\n"), S::Expect("NOOP"), S::Send("250 ok\r\n"),
                                S::Expect("HELO client.test"), S::Send("250 hi\r\n"),
-                               S::Expect("MAIL From: <" + from + ">"), S::Send("250 ok\r\n"),
-                               S::Expect("RCPT To: <" + to + ">"), S::Send("250 ok\r\n"), S::Expect("DATA"),
+                               S::Expect("MAIL FROM:<" + from + ">"), S::Send("250 ok\r\n"),
+                               S::Expect("RCPT TO:<" + to + ">"), S::Send("250 ok\r\n"), S::Expect("DATA"),
                                S::Send("354 go\r\n"), S::ReceiveData()};
     if (slowWithCopy)
-      steps.insert(steps.end(), {S::Hold(), S::Send("250 queued\r\n"), S::Expect("MAIL From: <" + from + ">"),
-                                 S::Send("250 ok\r\n"), S::Expect("RCPT To: <dora@x.test>"), S::Send("250 ok\r\n"),
+      steps.insert(steps.end(), {S::Hold(), S::Send("250 queued\r\n"), S::Expect("MAIL FROM:<" + from + ">"),
+                                 S::Send("250 ok\r\n"), S::Expect("RCPT TO:<dora@x.test>"), S::Send("250 ok\r\n"),
                                  S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData()});
     steps.insert(steps.end(), {S::Send("250 queued\r\n"), S::Expect("QUIT"), S::Send("221 bye\r\n")});
     return steps;
