@@ -5,6 +5,7 @@
 
 #include "addressing/PhoneticCode.h"
 #include "store/AsciiCase.h"
+#include "store/DecodedMessage.h"
 #include "store/HeaderFields.h"
 #include "store/MailMessage.h"
 
@@ -297,7 +298,9 @@ bool SearchMessage(std::string_view header, std::string_view body, std::string_v
 }
 
 bool MessageTextSearch(const store::MailMessage& message, std::string_view expression) {
-  return SearchMessage(message.header, message.body, expression);
+  if (!store::NeedsDecoding(message)) return SearchMessage(message.header, message.body, expression);
+  store::DecodedMessage decoded = store::DecodeForSearch(message);
+  return SearchMessage(decoded.header, decoded.body, expression);
 }
 
 }  // namespace addressing

@@ -36,6 +36,8 @@ void NormaliseExpression(std::string& expression);
 // Whether a message of these two texts matches a normalised expression.
 bool SearchMessage(std::string_view header, std::string_view body, std::string_view expression);
 
+// Searches the message as a reader sees it: header values decoded, and for MIME mail the decoded
+// text of its text parts as the body (see store/DecodedMessage.h).
 bool MessageTextSearch(const store::MailMessage& message, std::string_view expression);
 
 }  // namespace addressing

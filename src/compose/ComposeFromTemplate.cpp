@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compose/TemplateStore.h"
+#include "store/DecodedMessage.h"
 #include "text/Reflow.h"
 
 namespace compose {
@@ -77,7 +78,9 @@ void AppendQuotedText(std::string& output, std::string text, std::string_view pr
 void ComposeFromTemplate(store::MailMessage& target, store::MailMessage& source, const ComposeRequest& request) {
   // Re-wrapping works on a copy: the message answered (or the text selected in it) stays as it is
   // shown and stored.
-  std::string quote = request.selection && !request.selection->empty() ? *request.selection : source.body;
+  // MIME mail is quoted as its reader sees it: the decoded text, not base64 lines or markup.
+  std::string quote =
+      request.selection && !request.selection->empty() ? *request.selection : store::QuotableText(source);
   target.body.clear();
 
   TemplateStore* templates = request.section ? RegisteredTemplates() : nullptr;

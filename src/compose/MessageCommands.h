@@ -75,6 +75,7 @@ enum MessageCommand : int {
   MC_EDIT_FILE = 3036,
   MC_ALTERNATE_FONT = 7001,
   MC_HEADER_DISPLAY = 7002,
+  MC_SHOW_SOURCE = 7003,
 };
 
 // The "~Toolbar" item that puts the bar at a location (2 top ... 5 bottom).

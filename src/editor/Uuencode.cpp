@@ -58,6 +58,47 @@ std::string BeginLineName(std::string_view line) {
   return std::string(line.substr(start, pos - start));
 }
 
+// Decodes the data lines from `pos` up to the end line (consumed when there is one) into `data`.
+// True when the block ended with its "end" line.
+bool DecodeDataLines(std::string_view text, std::size_t& pos, std::string& data) {
+  std::string line;
+  bool dataEnded = false;
+  for (;;) {
+    std::size_t next = store::CopyTextLine(line, kLineCapacity, text, pos);
+    if (next == std::string_view::npos) break;
+    pos = next;
+    unsigned count = line.empty() ? 0 : DecodeSix(line[0]);
+    if (line == "\n" || count == 0) {
+      dataEnded = true;
+      break;
+    }
+    if (line.back() == '\n') line.pop_back();
+    // Lines whose trailing blanks were lost in transit are padded back.
+    std::size_t needed = 1 + 4 * ((count + 2) / 3);
+    if (line.size() < needed) line.append(needed - line.size(), ' ');
+    std::size_t written = 0;
+    for (std::size_t i = 1; written < count; i += 4) {
+      unsigned a = DecodeSix(line[i]), b = DecodeSix(line[i + 1]), c = DecodeSix(line[i + 2]),
+               d = DecodeSix(line[i + 3]);
+      const unsigned char group[3] = {static_cast<unsigned char>(a << 2 | b >> 4),
+                                      static_cast<unsigned char>(b << 4 | c >> 2),
+                                      static_cast<unsigned char>(c << 6 | d)};
+      for (int k = 0; k < 3 && written < count; ++k, ++written) data += static_cast<char>(group[k]);
+    }
+  }
+
+  bool complete = false;
+  if (dataEnded) {
+    std::size_t next = store::CopyTextLine(line, kLineCapacity, text, pos);
+    // A missing "end" line is not consumed: it may be the begin line of the next attachment.
+    if (next != std::string_view::npos && (line == "end\n" || line == "end")) {
+      complete = true;
+      pos = next;
+    }
+  }
+  return complete;
+}
+
 }  // namespace
 
 int UuencodeFile(const std::string& path, std::string& output) {
@@ -128,40 +169,7 @@ int UudecodeNext(std::string_view text, const std::string& directory, Overwrite 
   }
 
   std::string data;
-  bool dataEnded = false;
-  for (;;) {
-    std::size_t next = store::CopyTextLine(line, kLineCapacity, text, pos);
-    if (next == std::string_view::npos) break;
-    pos = next;
-    unsigned count = line.empty() ? 0 : DecodeSix(line[0]);
-    if (line == "\n" || count == 0) {
-      dataEnded = true;
-      break;
-    }
-    if (line.back() == '\n') line.pop_back();
-    // Lines whose trailing blanks were lost in transit are padded back.
-    std::size_t needed = 1 + 4 * ((count + 2) / 3);
-    if (line.size() < needed) line.append(needed - line.size(), ' ');
-    std::size_t written = 0;
-    for (std::size_t i = 1; written < count; i += 4) {
-      unsigned a = DecodeSix(line[i]), b = DecodeSix(line[i + 1]), c = DecodeSix(line[i + 2]),
-               d = DecodeSix(line[i + 3]);
-      const unsigned char group[3] = {static_cast<unsigned char>(a << 2 | b >> 4),
-                                      static_cast<unsigned char>(b << 4 | c >> 2),
-                                      static_cast<unsigned char>(c << 6 | d)};
-      for (int k = 0; k < 3 && written < count; ++k, ++written) data += static_cast<char>(group[k]);
-    }
-  }
-
-  bool complete = false;
-  if (dataEnded) {
-    std::size_t next = store::CopyTextLine(line, kLineCapacity, text, pos);
-    // A missing "end" line is not consumed: it may be the begin line of the next attachment.
-    if (next != std::string_view::npos && (line == "end\n" || line == "end")) {
-      complete = true;
-      pos = next;
-    }
-  }
+  bool complete = DecodeDataLines(text, pos, data);
   bool written = kit::WriteAll(fd, data) == 0;
   if (::close(fd) != 0) written = false;
   if (complete && written) {
@@ -170,6 +178,29 @@ int UudecodeNext(std::string_view text, const std::string& directory, Overwrite 
   }
   position = pos;
   return kUudecodeDone;
+}
+
+std::string TakeAttachmentBlocks(std::string_view text, std::vector<AttachmentBlock>& blocks) {
+  std::string rest;
+  std::size_t done = 0;
+  for (std::size_t at = text.find(kAttachmentIntroduction); at != std::string_view::npos;
+       at = text.find(kAttachmentIntroduction, at + 1)) {
+    if (at < done) continue;
+    std::size_t pos = at + kAttachmentIntroduction.size();
+    std::string line;
+    std::size_t next = store::CopyTextLine(line, kLineCapacity, text, pos);
+    if (next == std::string_view::npos || !line.starts_with("begin ")) continue;
+    AttachmentBlock block;
+    block.name = AttachmentFileName(BeginLineName(line));
+    pos = next;
+    if (block.name.empty() || !DecodeDataLines(text, pos, block.bytes)) continue;
+    rest.append(text.substr(done, at - done));
+    blocks.push_back(std::move(block));
+    done = pos;
+  }
+  rest.append(text.substr(done));
+  if (!blocks.empty() && !rest.empty() && rest.back() != '\n') rest += '\n';
+  return rest;
 }
 
 }  // namespace editor

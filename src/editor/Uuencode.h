@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace editor {
 
@@ -30,6 +31,17 @@ enum class Overwrite { No, Yes };
 // receives the path the attachment was meant for.
 int UudecodeNext(std::string_view text, const std::string& directory, Overwrite overwrite, std::string& names,
                  std::size_t& position, std::string* target = nullptr);
+
+struct AttachmentBlock {
+  std::string name;  // as AttachmentFileName gives it
+  std::string bytes;
+};
+
+// Takes out of a message text the attachment blocks this program appends (the introduction, a begin
+// line, the data, the end line), so that they can be sent as MIME parts instead. Only complete
+// blocks with a usable name are taken; anything else stays in the text as it is. Returns the text
+// without them.
+std::string TakeAttachmentBlocks(std::string_view text, std::vector<AttachmentBlock>& blocks);
 
 // The name an attachment may be stored under: the last path component of the name in its begin line;
 // empty when nothing usable is left ("", ".", "..").

@@ -293,9 +293,10 @@ bool SmtpClient::AuthLogin(const std::string& user, const std::string& password)
   return m_replyCode == 235 || Refused("LOGIN");
 }
 
-bool SmtpClient::MailFrom(std::string_view sender) {
+bool SmtpClient::MailFrom(std::string_view sender, Body body) {
   if (BreaksCommand(sender)) return false;
-  return Exchange("MAIL FROM:<" + CleanAddress(sender) + ">\r\n", kCommandTimeout, 250, "From line: %s\n");
+  const char* parameter = body == Body::EightBitMime ? "> BODY=8BITMIME\r\n" : ">\r\n";
+  return Exchange("MAIL FROM:<" + CleanAddress(sender) + parameter, kCommandTimeout, 250, "From line: %s\n");
 }
 
 bool SmtpClient::RcptTo(std::string_view list) {

@@ -52,7 +52,10 @@ class SmtpClient {
   bool Authenticate(const std::string& user, const std::string& password);
   const std::string& AuthProblem() const { return m_authProblem; }
 
-  bool MailFrom(std::string_view sender);
+  // What the message body holds: 8-bit text is announced with BODY=8BITMIME (RFC 6152), which a
+  // caller asks for only when the server offered it.
+  enum class Body { SevenBit, EightBitMime };
+  bool MailFrom(std::string_view sender, Body body = Body::SevenBit);
   // Sends RCPT for each item of a comma-separated list, stopping at the first one refused. True
   // when the last recipient sent was accepted; RefusedRecipient() then names the one refused.
   bool RcptTo(std::string_view list);

@@ -21,6 +21,7 @@ constexpr const char* kTrustApp = "TrustedCertificates";
 constexpr const char* kDesktopApp = "Desktop";
 // Marks of the passwords the desktop's keyring holds: the profile keeps none of their text.
 constexpr const char* kKeyringApp = "Keyring";
+constexpr const char* kMimeApp = "MIME";
 
 std::int16_t SecurityValue(std::optional<std::int32_t> stored) {
   return stored && *stored >= ConnectionSettings::kNone && *stored <= ConnectionSettings::kImplicit
@@ -174,6 +175,7 @@ int LoadSettings(UserSettings& settings, const std::string& profileFile) {
   settings.connection = LoadConnection(profile);
   settings.desktop = LoadDesktop(profile);
   LoadKeyringPasswords(profile, profileFile, settings);
+  settings.attachAsMime = profile.QueryInt(kMimeApp, "AttachAsMime").value_or(0) != 0 ? 1 : 0;
   TraceLine("LoadSettings: %s version %d\n", profileFile.c_str(), int(settings.version));
   return settings.version;
 }
@@ -198,6 +200,7 @@ bool SaveSettings(UserSettings& settings, const std::string& profileFile) {
   ok = profile.Write(kSettingsApp, kKey, std::string_view(reinterpret_cast<const char*>(&stored), sizeof stored)) && ok;
   ok = SaveConnection(profile, source.connection) && ok;
   ok = SaveDesktop(profile, settings.desktop) && ok;
+  ok = profile.WriteInt(kMimeApp, "AttachAsMime", source.attachAsMime) && ok;
   if (ok)
     for (const KeyringSlot& slot : kKeyringSlots)
       if (!(plan.marks & slot.bit) && Marked(profile, slot)) ok = profile.DeleteKey(kKeyringApp, slot.mark) && ok;

@@ -197,6 +197,9 @@ struct UserSettings : PersistedSettings {
   std::int16_t majorTabsShown;
   std::string newMailSound;
   std::string secondSound;
+  // Attachments go out as MIME parts (base64) rather than uuencoded in the text. Kept beside the
+  // settings block; a profile written before it existed keeps uuencoding, a new one starts with it on.
+  std::int16_t attachAsMime = 1;
 
   // A record with every default; `profileCreated` is the day of `now`.
   static UserSettings Defaults(std::time_t now = std::time(nullptr));

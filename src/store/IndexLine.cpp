@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "kit/AtomicFile.h"
+#include "mime/Charset.h"
+#include "mime/HeaderText.h"
 #include "store/HeaderDate.h"
 #include "store/HeaderFields.h"
 #include "store/MessageFileName.h"
@@ -20,14 +22,31 @@ void Place(std::string& line, std::size_t column, std::string_view text, std::si
     line[column + i] = BreaksLine(text[i]) ? ' ' : text[i];
 }
 
+void Cut(std::string& value, std::size_t cut) {
+  if (value.size() > cut) value.resize(mime::IsValidUtf8(value) ? mime::Utf8CutPoint(value, cut) : cut);
+}
+
+// The longest field line read for an index entry: enough for the encoded words of a value that
+// decodes to well past its cut, so that no word is cut before it is decoded.
+constexpr std::size_t kEncodedFieldCapacity = 4096;
+
 // The value of a header field for the variable part: leading blanks and control characters
-// removed, cut to `cut` characters.
-std::string FieldValue(std::string_view text, std::string_view name, std::size_t cut) {
+// removed, encoded words decoded (RFC 2047) so that lists show, sort and find the text people read,
+// cut to `cut` bytes without splitting a UTF-8 character. Values without encoded words keep their
+// bytes as they are.
+std::string FieldValue(std::string_view text, std::string_view name, std::size_t cut = std::string::npos) {
   std::string field;
-  if (FindHeaderField(text, name, field) < 0) return {};
+  if (FindHeaderField(text, name, field, kEncodedFieldCapacity) < 0) return {};
   std::size_t start = name.size();
   while (start < field.size() && static_cast<unsigned char>(field[start]) <= 32) ++start;
-  std::string value = field.substr(start, cut);
+  std::string value = field.substr(start);
+  if (value.find("=?") != std::string::npos) {
+    // A field longer than was read may end inside a word; that stub would show as code.
+    std::size_t open = value.rfind("=?");
+    if (field.size() >= kEncodedFieldCapacity && value.find("?=", open + 2) == std::string::npos) value.resize(open);
+    value = mime::DecodeHeaderText(value);
+  }
+  Cut(value, cut);
   for (char& c : value)
     if (BreaksLine(c)) c = ' ';
   return value;
@@ -87,9 +106,9 @@ int BuildIndexLine(std::string_view messageText, std::string& line, std::string&
   line += FieldValue(messageText, "Subject:", kSubjectCut);
   line += kFieldSeparator;
   line += kFieldSeparator;
-  std::string to = FieldValue(messageText, "To:", kToCut + 1);
+  std::string to = FieldValue(messageText, "To:");
   if (to.size() > kToCut) {
-    to.resize(kToCut);
+    Cut(to, kToCut);
     to += "...";
   }
   line += to;

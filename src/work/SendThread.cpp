@@ -20,6 +20,7 @@
 #include "shell/WindowMessages.h"
 #include "store/HeaderFields.h"
 #include "store/MailMessage.h"
+#include "work/OutgoingText.h"
 #include "work/CertificateTrust.h"
 #include "work/Pop3Session.h"
 #include "work/StatusPost.h"
@@ -32,6 +33,10 @@ namespace {
 
 constexpr std::size_t kPieceSize = 128;
 constexpr const char* kUnsuccessful = "Send Unsuccessful - please try resending later";
+
+work::AttachAs AttachmentsAs(const shell::SettingsSnapshot& account) {
+  return account.settings.attachAsMime ? work::AttachAs::MimeParts : work::AttachAs::Uuencoded;
+}
 
 std::string MailerLine() { return Format("X-Mailer: Ostrail v%s %s\n\n", kProgramVersion, ""); }
 
@@ -131,7 +136,9 @@ bool SendThread::SendViaPop3(const shell::SettingsSnapshot& account, const store
   if (code == 0 && !client->XtndXmit({}, net::Pop3Client::XmitEnd::Open)) {
     code = net::Pop3Client::kXmitRefused;
   } else if (code == 0) {
-    const std::string text = PrepareWireText(message.header + MailerLine() + message.body);
+    // XTND XMIT says nothing of 8-bit text: the text goes quoted-printable.
+    const mime::OutgoingMessage outgoing = OutgoingText(message, AttachmentsAs(account), mime::EightBit::No);
+    const std::string text = PrepareWireText(outgoing.header + MailerLine() + outgoing.body);
     Status("Sending message ...");
     if (SendPieces(*client, text)) {
       Progress(100);
@@ -215,8 +222,11 @@ bool SendThread::SendViaSmtp(const shell::SettingsSnapshot& account, store::Mail
   auto rcpt = [&client, &refused, &refusal](const std::string& recipient) {
     if (refusal.empty() && !client.RcptTo(recipient)) refused(client.RefusedRecipient());
   };
-  auto mailFrom = [&client, &refused, &from] {
-    if (!client.MailFrom(from)) refused("the sender " + from);
+  const mime::OutgoingMessage outgoing = OutgoingText(
+      message, AttachmentsAs(account), client.Offers("8BITMIME") ? mime::EightBit::Yes : mime::EightBit::No);
+  const auto body = outgoing.eightBit ? net::SmtpClient::Body::EightBitMime : net::SmtpClient::Body::SevenBit;
+  auto mailFrom = [&client, &refused, &from, body] {
+    if (!client.MailFrom(from, body)) refused("the sender " + from);
   };
   auto progress = [this](const std::string& text) { Status(text); };
 
@@ -242,14 +252,14 @@ bool SendThread::SendViaSmtp(const shell::SettingsSnapshot& account, store::Mail
     addressing::ResolveRecipients(cc, rcpt, progress);
   }
   TraceLine("Sendthread ...\n");
-  bool ok = transaction(message.header + MailerLine() + message.body);
+  bool ok = transaction(outgoing.header + MailerLine() + outgoing.body);
 
   if (ok && !bcc.empty()) {
     Status(Format("Sending from %s ...", from.c_str()));
     mailFrom();
     Status(Format("Sending blind cc's to %s ...", bcc.c_str()));
     addressing::ResolveRecipients(bcc, rcpt, progress);
-    ok = transaction(message.header + "Bcc: " + bcc + "\n" + MailerLine() + message.body);
+    ok = transaction(outgoing.header + mime::EncodedField("Bcc", bcc) + "\n" + MailerLine() + outgoing.body);
   }
 
   Status("Sending quit ...");

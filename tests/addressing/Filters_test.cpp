@@ -182,6 +182,22 @@ TEST(FilterEvaluate, SensesTypesAndDispositions) {
   }
 }
 
+TEST(FilterEvaluate, LooksAtTheDecodedTextOfABase64Part) {
+  const store::MailMessage message = store::MailMessage::FromText(
+      "From: x@example.org\nSubject: =?UTF-8?Q?Rechnung_f=C3=BCr_Sie?=\nContent-Type: text/plain; charset=utf-8\n"
+      "Content-Transfer-Encoding: base64\n\nWW91ciBpbnZvaWNlIGlzIGF0dGFjaGVkLgo=\n");
+  Filter body;
+  body.filterType = FilterType::Simple;
+  body.searchFlags = 16;
+  body.SetSearchText("invoice");
+  body.disposition = Disposition::NotInInbox;
+  EXPECT_EQ(body.Evaluate(message), 0);
+  Filter subject;
+  subject.filterType = FilterType::FreeForm;
+  subject.SetSearchText("{S}\"Rechnung für\"");
+  EXPECT_TRUE((subject.Evaluate(message), subject.Matched()));
+}
+
 TEST(FilterEvaluate, LowerCaseTextMatchesBeforeAndAfterARestart) {
   TempDir dir;
   auto message = Message("ann@x.example", "me@x.example", "INVOICE 12", "");

@@ -137,3 +137,49 @@ TEST(SearchMessage, OverlongPartsAreCutAndDeepNestingEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Words a reader sees in MIME mail, found where they are shown, not where the bytes lie.
+TEST(MessageTextSearch, LooksAtDecodedTextAndHeaders) {
+  const std::string mime =
+      "From: =?UTF-8?Q?Ren=C3=A9_Dupont?= <rene@example.org>\n"
+      "Subject: =?ISO-8859-1?B?UmVjaG51bmcgZvxyIE3kcno=?=\n"
+      "MIME-Version: 1.0\n"
+      "Content-Type: multipart/mixed; boundary=\"b\"\n"
+      "\n"
+      "--b\n"
+      "Content-Type: text/plain; charset=utf-8\n"
+      "Content-Transfer-Encoding: base64\n"
+      "\n"
+      "UGxlYXNlIHBheSB0aGUgaW52b2ljZSBpbiBFVVIuCg==\n"
+      "--b\n"
+      "Content-Type: text/html\n"
+      "Content-Disposition: attachment; filename=x.html\n"
+      "\n"
+      "<p>attachedword</p>\n"
+      "--b--\n";
+  const std::string html =
+      "Subject: news\nContent-Type: text/html; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\n"
+      "<p>Spe=\ncial <b>offer</b></p><script>hiddenword</script>\n";
+  struct Case {
+    const char* name;
+    const std::string& message;
+    const char* expression;
+    bool found;
+  } cases[] = {
+      {"base64 text part", mime, "{B}invoice", true},
+      {"raw base64 no longer matches", mime, "{B}UGxlYXNl", false},
+      {"decoded subject", mime, "{S}März", true},
+      {"decoded sender", mime, "{F}René", true},
+      {"encoded form no longer matches", mime, "{S}UmVjaG51bmc", false},
+      {"attachment text is no body text", mime, "{B}attachedword", false},
+      {"html text", html, "{B}special & {B}offer", true},
+      {"html tags are no text", html, "{B}<b>", false},
+      {"script is no text", html, "{B}hiddenword", false},
+      {"plain mail as before", kInvoice, "{B}concatenate", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Matches(c.message, c.expression), c.found) << c.name;
+}
+
+}  // namespace

@@ -152,6 +152,19 @@ TEST_F(Compose, BuildsReplyBodies) {
   EXPECT_EQ(Body("Reply"), "chosen words\n");
 }
 
+TEST_F(Compose, QuotesTheDecodedTextOfMimeMail) {
+  m_source = store::MailMessage(
+      "Date: today\nMIME-Version: 1.0\nContent-Type: multipart/alternative; boundary=b\n",
+      "--b\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: base64\n\n"
+      "R3LDvMOfZSBhdXMgS8O2bG4uCg==\n"
+      "--b\nContent-Type: text/html\n\n<p>Gr&uuml;&szlig;e aus K&ouml;ln.</p>\n--b--\n");
+  EXPECT_EQ(Body("Reply"), "On today you wrote:\n>Grüße aus Köln.\nBye");
+  // HTML alone is quoted as its text.
+  m_source.header = "Date: today\nContent-Type: text/html; charset=iso-8859-1\n";
+  m_source.body = "<p>Gr\xFC\xDF" "e <b>aus</b> K\xF6ln.</p><script>x()</script>";
+  EXPECT_EQ(Body("Reply"), "On today you wrote:\n>Grüße aus Köln.\nBye");
+}
+
 TEST_F(Compose, BuildsNewMessages) {
   m_request.newMessage = NewMessage::Yes;
   store::MailMessage message;

@@ -197,6 +197,26 @@ TEST(SettingsStore, AProfileFromBeforeKeepsItsUnprotectedConnections) {
   EXPECT_EQ(back.connection.EffectiveSmtpPort(), 25);
 }
 
+TEST(SettingsStore, AttachmentsAsMimeStartOnForNewProfilesOnly) {
+  TempDir dir;
+  EXPECT_EQ(UserSettings::Defaults().attachAsMime, 1);
+  // A profile written before the setting existed keeps uuencoding its attachments.
+  const std::string file = dir / "old.cfg";
+  PersistedSettings raw = UserSettings::Defaults();
+  kit::Profile(file).Write("Mail", ".", std::string_view(reinterpret_cast<const char*>(&raw), sizeof raw));
+  auto back = UserSettings::Defaults();
+  ASSERT_EQ(LoadSettings(back, file), 98);
+  EXPECT_EQ(back.attachAsMime, 0);
+  // Chosen and saved, it is read back either way.
+  for (std::int16_t chosen : {1, 0}) {
+    back.attachAsMime = chosen;
+    ASSERT_TRUE(SaveSettings(back, file));
+    auto again = UserSettings::Defaults();
+    LoadSettings(again, file);
+    EXPECT_EQ(again.attachAsMime, chosen);
+  }
+}
+
 TEST(PasswordScrambler, KeepsAtMost29CharactersAndRoundTripsAnyByte) {
   char field[31];
   std::string longest(29, 'a');

@@ -70,6 +70,33 @@ TEST(BuildIndexLine, VariablePartIsCutAndCleaned) {
   EXPECT_EQ(line.substr(41, 10), "         4");
 }
 
+TEST(BuildIndexLine, EncodedWordsAreDecodedAndCutOnACharacter) {
+  auto fields = [](const std::string& line) { return line.substr(store::kFixedPartLength); };
+  EXPECT_EQ(fields(Build("From: =?ISO-8859-1?Q?J=F6rg?= <j@x.org>\nSubject: =?UTF-8?B?4oKsIDEwMA==?=\n"
+                         "To: =?UTF-8?Q?Ren=C3=A9?= <r@x.org>\n\n")),
+            "Jörg <j@x.org>\x01€ 100\x01\x01René <r@x.org>");
+  // 60 euro signs are 180 bytes: the cut at 120 falls between two of them, never inside one, and
+  // the encoded words (far longer than the cut) are all read before decoding.
+  std::string encoded;
+  for (int i = 0; i < 6; ++i) encoded += "=?UTF-8?B?4oKs4oKs4oKs4oKs4oKs4oKs4oKs4oKs4oKs4oKs?= ";
+  std::string subject = fields(Build("Subject: " + encoded + "\n\n"));
+  subject = subject.substr(1, subject.find('\x01', 1) - 1);
+  std::string expected;
+  for (int i = 0; i < 40; ++i) expected += "€";
+  EXPECT_EQ(subject, expected);
+  std::string to = fields(Build("To: " + encoded + "\n\n"));
+  to = to.substr(3);
+  EXPECT_EQ(to, expected.substr(0, 78) + "...");
+  // A field too long to read whole loses the word it was cut in, not its readable start.
+  std::string endless = "Subject: =?UTF-8?Q?caf=C3=A9?= ";
+  while (endless.size() < 5000) endless += "=?UTF-8?Q?abcdefghij?= ";
+  std::string cut = fields(Build(endless + "\n\n"));
+  EXPECT_EQ(cut.substr(0, 6), "\x01" "café");
+  EXPECT_EQ(cut.find("=?"), std::string::npos);
+  // A value without encoded words keeps its bytes.
+  EXPECT_EQ(fields(Build("Subject: K\xE4se\n\n")), "\x01K\xE4se\x01\x01");
+}
+
 TEST(BuildIndexLine, FileNameColumns) {
   EXPECT_EQ(Build("\n", "x/ab.out").substr(27, 12), "ab       out");
   EXPECT_EQ(Build("\n", "noextension").substr(27, 12), "noextens    ");

@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +17,12 @@
 #include <set>
 
 #include "compose/ComposeFromTemplate.h"
+#include "compose/MessageReading.h"
 #include "compose/MessageText.h"
 #include "compose/WorkFiles.h"
 #include "compose/ui/EditHeaderForm.h"
 #include "compose/ui/MessageIndex.h"
+#include "compose/ui/MessageReadingView.h"
 #include "compose/ui/WritingSettings.h"
 #include "dialogs/ui/HeaderTextForm.h"
 #include "editor/ui/MleWindow.h"
@@ -68,13 +71,19 @@ BaseMessageForm::BaseMessageForm(QWidget* owner, std::string name, int windowNum
   m_messagePane->SetReadOnly(true);
   m_replyPane = new editor::ui::MleWindow(m_splitter);
   m_replyPane->setObjectName("1036");
+  m_readingView = new MessageReadingView(m_splitter);
+  m_readingView->setObjectName("readingView");
+  m_readingView->hide();
+  m_splitter->addWidget(m_readingView);
   m_splitter->addWidget(m_messagePane);
   m_splitter->addWidget(m_replyPane);
   m_splitter->setChildrenCollapsible(false);
   connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+    // Reading view, message pane, reply pane: of the first two one is hidden and counts nothing.
     const QList<int> sizes = m_splitter->sizes();
-    const int total = sizes.value(0) + sizes.value(1);
-    if (m_layout == PaneLayout::Split && total > 0) m_splitPercent = sizes.value(0) * 100 / total;
+    const int upper = sizes.value(0) + sizes.value(1);
+    const int total = upper + sizes.value(2);
+    if (m_layout == PaneLayout::Split && total > 0) m_splitPercent = upper * 100 / total;
   });
   layout->addWidget(m_splitter, 1);
 
@@ -154,8 +163,12 @@ void BaseMessageForm::LoadEntry(const std::optional<store::MailEntry>& entry, co
                                 bool showHeaders) {
   m_entry = entry;
   m_readMessage.reset();
+  m_readingView->Show(nullptr);
+  m_mime.reset();
+  m_sourcePending = false;
   if (!entry) {
     m_bodyLine = 0;
+    ShowSource(m_showSource);
     m_messagePane->SetText({});
     m_replyPane->SetText({});
     return;
@@ -163,18 +176,56 @@ void BaseMessageForm::LoadEntry(const std::optional<store::MailEntry>& entry, co
   // Sent again, a stored message goes with the user's send flags.
   m_readMessage = std::make_unique<store::MailMessage>(
       store::MailMessage::FromFile(messagePath, SenderOf(shell::CurrentSettings())));
-  PaneContent content = MessagePaneContent(*m_readMessage);
-  m_bodyLine = content.bodyLine;
   QString caption = kit::ui::DisplayText(EntryBanner(*entry));
   setWindowTitle(caption);
   if (onTitle) onTitle(caption);
-  m_messagePane->SetText(content.text);
   m_replyPane->SetText({});
-  m_messagePane->moveCursor(QTextCursor::Start);
-  if (!showHeaders) ScrollPastHeader();
-  m_messagePane->SetModified(false);
   m_replyPane->SetModified(false);
+  if (MayReadBetterDecoded(m_readMessage->header))
+    m_mime = std::make_unique<mime::MimeMessage>(mime::MimeMessage::FromFile(messagePath));
+  m_readingView->Show(m_mime.get());
+  m_readingView->HeaderLabel()->setVisible(showHeaders);
+  m_headersAtLoad = showHeaders;
+  m_sourcePending = true;
+  m_bodyLine = std::size_t(std::count(m_readMessage->header.begin(), m_readMessage->header.end(), '\n')) + 1;
+  // Mail shown decoded gets its raw text only when it is asked for: a large message would
+  // otherwise hold up the reading view for the text nobody looks at.
+  if (ReadingShown()) {
+    m_messagePane->SetText({});
+    m_messagePane->SetModified(false);
+  } else {
+    EnsureSourceText();
+  }
+  ShowSource(m_showSource);
+}
+
+void BaseMessageForm::EnsureSourceText() {
+  if (!m_sourcePending || !m_readMessage) return;
+  m_sourcePending = false;
+  PaneContent content = MessagePaneContent(*m_readMessage);
+  m_bodyLine = content.bodyLine;
+  m_messagePane->SetText(content.text);
+  m_messagePane->moveCursor(QTextCursor::Start);
+  if (!m_headersAtLoad) ScrollPastHeader();
+  m_messagePane->SetModified(false);
   m_messagePane->viewport()->update();
+}
+
+bool BaseMessageForm::ReadingShown() const {
+  return !m_showSource && m_mime && m_entry && !Writing() && ReadsBetterDecoded(*m_mime);
+}
+
+QWidget* BaseMessageForm::ReadPane() const {
+  return ReadingShown() ? static_cast<QWidget*>(m_readingView) : static_cast<QWidget*>(m_messagePane);
+}
+
+void BaseMessageForm::ShowSource(bool shown) {
+  m_showSource = shown;
+  if (m_layout == PaneLayout::ReplyPane) return;
+  QWidget* other = ReadPane() == m_readingView ? static_cast<QWidget*>(m_messagePane) : m_readingView;
+  if (ReadPane() == m_messagePane) EnsureSourceText();
+  other->hide();
+  ReadPane()->show();
 }
 
 void BaseMessageForm::SetTitle(const std::string& tag) {
@@ -205,7 +256,7 @@ void BaseMessageForm::UpdateLayoutButtons() {
 void BaseMessageForm::ShowMessagePane() {
   m_layout = PaneLayout::MessagePane;
   m_replyPane->hide();
-  m_messagePane->show();
+  ShowSource(m_showSource);
   m_messagePane->setFocus();
   m_active = m_messagePane;
   UpdateLayoutButtons();
@@ -214,6 +265,7 @@ void BaseMessageForm::ShowMessagePane() {
 void BaseMessageForm::ShowReplyPane() {
   m_layout = PaneLayout::ReplyPane;
   m_messagePane->hide();
+  m_readingView->hide();
   m_replyPane->show();
   m_replyPane->setFocus();
   m_active = m_replyPane;
@@ -223,11 +275,12 @@ void BaseMessageForm::ShowReplyPane() {
 void BaseMessageForm::Split() {
   if (m_layout == PaneLayout::Split) return ShowMessagePane();
   m_layout = PaneLayout::Split;
-  m_messagePane->show();
+  ShowSource(m_showSource);
   m_replyPane->show();
   int total = m_splitter->height();
   int message = total * m_splitPercent / 100;
-  m_splitter->setSizes({message, total - message});
+  // The sizes go to every widget of the splitter, the hidden one of reading view and raw pane too.
+  m_splitter->setSizes({message, message, total - message});
   UpdateLayoutButtons();
 }
 
@@ -267,6 +320,8 @@ void BaseMessageForm::ReleaseWorkFile() {
 }
 
 void BaseMessageForm::BeginWriting(std::unique_ptr<store::MailMessage> draft) {
+  // Writing works on the message pane's text: a raw text held back for the reading view comes now.
+  EnsureSourceText();
   m_writingDirectory = UserDirectory();
   m_draft = std::move(draft);
   m_written = m_draft ? m_draft.get() : m_readMessage.get();

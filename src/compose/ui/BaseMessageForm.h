@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kit/ui/BaseForm.h"
+#include "mime/MimeMessage.h"
 #include "store/MailEntry.h"
 #include "store/MailMessage.h"
 
@@ -33,6 +34,7 @@ namespace compose::ui {
 
 class EditHeaderForm;
 class MessageIndex;
+class MessageReadingView;
 
 enum class PaneLayout { MessagePane, ReplyPane, Split };
 enum class ExportFirst { No, Yes };
@@ -61,6 +63,16 @@ class BaseMessageForm : public kit::ui::BaseForm {
   bool ButtonsShown() const { return m_buttonsShown; }
 
   editor::ui::MleWindow* MessagePane() const { return m_messagePane; }
+  // MIME mail is read decoded in the reading view; the message pane keeps the raw text, shown in its
+  // place while "show source" is on (and always for mail that reads the same either way).
+  MessageReadingView* ReadingView() const { return m_readingView; }
+  const mime::MimeMessage* Mime() const { return m_mime.get(); }
+  bool ReadingShown() const;
+  void ShowSource(bool shown);
+  bool SourceShown() const { return m_showSource; }
+  // Fills the message pane with the raw text when the reading view has kept it empty so far; the
+  // commands that work on the pane's text call it first.
+  void EnsureSourceText();
   editor::ui::MleWindow* ReplyPane() const { return m_replyPane; }
   // The pane the edit commands act on: the one that had the focus last.
   editor::ui::MleWindow* ActivePane() const;
@@ -156,6 +168,8 @@ class BaseMessageForm : public kit::ui::BaseForm {
  private:
   void AddButton(int id, const char* label);
   void UpdateLayoutButtons();
+  // The reading view or the raw message pane, whichever shows the message read.
+  QWidget* ReadPane() const;
   void StartAutoSave();
   void StopAutoSave();
   void ExternalEditDone(kit::PostedMessage& message);
@@ -182,6 +196,11 @@ class BaseMessageForm : public kit::ui::BaseForm {
   std::size_t m_bodyLine = 0;
   editor::ui::MleWindow* m_messagePane = nullptr;
   editor::ui::MleWindow* m_replyPane = nullptr;
+  MessageReadingView* m_readingView = nullptr;
+  std::unique_ptr<mime::MimeMessage> m_mime;
+  bool m_showSource = false;
+  bool m_sourcePending = false;  // the message pane still waits for the raw text
+  bool m_headersAtLoad = false;
   QPointer<editor::ui::MleWindow> m_active;
   QSplitter* m_splitter = nullptr;
   QWidget* m_buttonRow = nullptr;

@@ -17,6 +17,7 @@
 #include "compose/MessageCommands.h"
 #include "compose/ui/BaseMessageForm.h"
 #include "compose/ui/EditHeaderForm.h"
+#include "compose/ui/MessageReadingView.h"
 #include "compose/ui/MessageToolBar.h"
 #include "dialogs/HelpPages.h"
 #include "dialogs/ui/HelpWindow.h"
@@ -69,6 +70,8 @@ void MessageWin::Build(const std::optional<store::MailEntry>& entry) {
   if (kit::Profile* profile = Profile()) m_settings = MessageWindowSettings::Read(*profile);
   setCentralWidget(m_form);
   m_form->onCommand = [this](int command) { OnCommand(command); };
+  m_form->ReadingView()->onSave = [this](std::size_t index) { SaveAttachment(index); };
+  m_form->ReadingView()->onOpen = [this](std::size_t index) { OpenAttachment(index); };
   m_form->onTitle = [this](const QString& caption) { setWindowTitle(caption); };
   m_form->SetIndex(m_index);
   m_form->onWritingChanged = [this] { WritingChanged(); };
@@ -165,7 +168,8 @@ void MessageWin::BuildMenu() {
                  {MC_ALTERNATE_FONT, "~Alternate (mono) font", true},
                  {MC_WORD_WRAP, "~Word wrap", true},
                  {0, nullptr},
-                 {MC_HEADER_DISPLAY, "~Display message header", true}});
+                 {MC_HEADER_DISPLAY, "~Display message header", true},
+                 {MC_SHOW_SOURCE, "Show ~source", true}});
   m_form->MessagePane()->AddInsertCommands(menuOf("~Insert"), active);
   m_form->MessagePane()->AddBlockCommands(menuOf("~Block"), active);
   QMenu* tools = menuOf("~Tools");
@@ -243,6 +247,8 @@ void MessageWin::PrepareMenu(QMenu*) {
   check(MC_WORD_WRAP, pane && pane->WordWrap());
   check(MC_HEADER_DISPLAY, shell::CurrentSettings().showHeadersNow != 0);
   enable(MC_HEADER_DISPLAY, !writing);
+  check(MC_SHOW_SOURCE, m_form->SourceShown());
+  enable(MC_SHOW_SOURCE, !writing);
 }
 
 bool MessageWin::eventFilter(QObject* watched, QEvent* event) {
@@ -356,6 +362,24 @@ void MessageWin::OnCommand(int command) {
     WriteSetting(kSetToolbarLocation, m_settings.toolbarLocation);
     return;
   }
+  switch (command) {
+    case MC_COPY:
+    case MC_COPY_ALL:
+    case MC_APPEND:
+    case MC_FIND:
+    case MC_FIND_AGAIN:
+    case MC_SELECT_ALL:
+    case MC_WRITE_TO_FILE:
+    case MC_DETACH:
+    case MC_PRINT_FORMATTED:
+    case MC_PRINT_DRAFT:
+    case MC_BROWSER:
+    case MC_FTP:
+      m_form->EnsureSourceText();  // these work on the raw text, also behind the reading view
+      break;
+    default:
+      break;
+  }
   editor::ui::MleWindow* pane = ActivePane();
   if ((pane && pane->RunEditCommand(command)) || dialogs::ui::RunHelpCommand(this, command)) return;
   switch (command) {
@@ -430,6 +454,8 @@ void MessageWin::OnCommand(int command) {
     case MC_HEADER_DISPLAY:
     case MC_HEADER_DISPLAY_BUTTON:
       return ToggleHeaders();
+    case MC_SHOW_SOURCE:
+      return m_form->ShowSource(!m_form->SourceShown());
     case MC_SPLIT:
       return m_form->Split();
     case MC_MESSAGE_PANE:

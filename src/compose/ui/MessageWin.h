@@ -57,6 +57,9 @@ class MessageWin : public kit::ui::FrameWindow {
   // The desktop's opener of web addresses; it gets the word at the cursor as its one argument.
   std::string urlOpener = "xdg-open";
 
+  // Where attachments are written to be opened: a private directory made on the first open.
+  std::string openedAttachmentDirectory;
+
   // Asks for a file name (save and read dialogs); empty when cancelled. Tests replace it.
   std::function<QString(const QString& caption, bool forSaving)> chooseFile;
 
@@ -102,6 +105,8 @@ class MessageWin : public kit::ui::FrameWindow {
   void SwitchFont();
   void ToggleWrap();
   void ToggleHeaders();
+  void SaveAttachment(std::size_t index);
+  void OpenAttachment(std::size_t index);
   void PaneStyleChanged(editor::ui::MleWindow* pane);
 
   MessageIndex* m_index;

@@ -6,6 +6,7 @@
 #include <QFontDialog>
 #include <QTextCursor>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "addressing/ui/SaveEmailAddress.h"
@@ -17,6 +18,7 @@
 #include "compose/ui/MessageWin.h"
 #include "dialogs/ui/FileExistsForm.h"
 #include "editor/DetachAttachments.h"
+#include "editor/SaveAttachment.h"
 #include "editor/Uuencode.h"
 #include "editor/ui/Editor.h"
 #include "spelling/ui/PaneTools.h"
@@ -171,6 +173,51 @@ void MessageWin::Detach() {
   if (directory.empty()) directory = "Attached";
   editor::DetachResult result = editor::DetachAttachments(pane->Text(), directory);
   if (result.summary) kit::Dialogs().MessageBox(*result.summary);
+}
+
+void MessageWin::SaveAttachment(std::size_t index) {
+  const mime::MimeMessage* message = m_form->Mime();
+  if (!message) return kit::Dialogs().Alarm(kit::WA_WARNING);
+  std::string directory = shell::FieldText(shell::CurrentSettings().attachDirectory);
+  if (directory.empty()) directory = "Attached";
+  std::string path;
+  int status = editor::SaveAttachment(*message, index, directory, editor::Overwrite::No, path);
+  if (status == editor::kAttachmentExists) {
+    int answer = kit::ShowMessage("File Exists!",
+                                  "The file \"" + path + "\" already exists.  Would you like to overwrite?",
+                                  kit::MessageButtons::YesNo, kit::MessageIcon::Question);
+    if (answer != kit::MBID_YES) return;
+    status = editor::SaveAttachment(*message, index, directory, editor::Overwrite::Yes, path);
+  }
+  if (status == editor::kAttachmentSaved)
+    kit::ShowMessage("File Creation Successful!", "Saved the attachment as\n\n" + path, kit::MessageButtons::Ok,
+                     kit::MessageIcon::Information);
+  else if (status != editor::kAttachmentMissing)
+    kit::ShowMessage("Save Attachment", "The file " + path + " could not be written.", kit::MessageButtons::Ok,
+                     kit::MessageIcon::Error);
+}
+
+void MessageWin::OpenAttachment(std::size_t index) {
+  const mime::MimeMessage* message = m_form->Mime();
+  if (!message) return kit::Dialogs().Alarm(kit::WA_WARNING);
+  if (openedAttachmentDirectory.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ostrail-XXXXXX";
+    // mkdtemp makes the directory private (0700): what mail carries is nobody else's to read.
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      kit::ShowMessage("Open Attachment", "No private directory could be made for the attachment.");
+      return;
+    }
+    openedAttachmentDirectory = pattern;
+  }
+  std::string path;
+  if (editor::SaveAttachment(*message, index, openedAttachmentDirectory, editor::Overwrite::Yes, path) !=
+      editor::kAttachmentSaved) {
+    kit::ShowMessage("Open Attachment", "The attachment could not be written to " + path + ".");
+    return;
+  }
+  if (work::RunExternalProgram(urlOpener, path, work::RunMode::Background) != 0)
+    kit::ShowMessage("Open Attachment", "The program " + urlOpener + " could not be started for " + path + ".");
 }
 
 void MessageWin::Print(bool formatted) {

@@ -52,6 +52,7 @@ PreferencesForm::PreferencesForm(QWidget* owner, shell::UserSettings& settings, 
   wrapRow->addStretch(1);
   grid->addLayout(wrapRow, row++, 0, 1, 3);
   grid->addWidget(BindCheck(3032, "Quote original message when reply", OSTR_SETTING(settings, quoteOnReply)), row++, 0, 1, 3);
+  grid->addWidget(BindCheck(3052, "Send attachments as MIME parts (else uuencoded)", OSTR_SETTING(settings, attachAsMime)), row++, 0, 1, 3);
   grid->addWidget(
       BindCheck(3033, "Periodic beep when new mail exists 'in the background'", OSTR_SETTING(settings, backgroundBeep)), row++, 0, 1, 3);
   grid->addWidget(BindCheck(3038, "Stay on same message after replying", OSTR_SETTING(settings, stayAfterReply)), row++, 0, 1, 3);

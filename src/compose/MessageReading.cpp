@@ -1,0 +1,64 @@
+#include "compose/MessageReading.h"
+
+#include <cstdio>
+
+#include "store/AsciiCase.h"
+#include "store/HeaderFields.h"
+
+namespace compose {
+namespace {
+
+constexpr const char* kShownFields[] = {"From", "To", "Cc", "Date", "Subject"};
+
+bool Shown(const std::string& name) {
+  for (const char* shown : kShownFields)
+    if (store::EqualsIgnoringCase(name, shown)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool ReadsBetterDecoded(const mime::MimeMessage& message) {
+  if (message.IsMime()) return true;
+  for (const mime::HeaderLine& h : message.Headers())
+    if (h.encoded && Shown(h.name)) return true;
+  return false;
+}
+
+bool MayReadBetterDecoded(std::string_view header) {
+  std::string field;
+  return header.find("=?") != std::string_view::npos || store::FindHeaderField(header, "Content-Type:", field) >= 0 ||
+         store::FindHeaderField(header, "MIME-Version:", field) >= 0;
+}
+
+std::string SizeText(std::uint64_t bytes) {
+  char text[32];
+  if (bytes < 1024)
+    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+  else if (bytes < 1024 * 1024)
+    std::snprintf(text, sizeof text, "%llu KB", static_cast<unsigned long long>((bytes + 1023) / 1024));
+  else
+    std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / (1024.0 * 1024.0));
+  return text;
+}
+
+ReadingContent MessageReadingContent(const mime::MimeMessage& message) {
+  ReadingContent content;
+  for (const char* name : kShownFields)
+    for (const mime::HeaderLine& h : message.Headers())
+      if (store::EqualsIgnoringCase(h.name, name)) {
+        content.headerLines.emplace_back(name, h.value);
+        break;
+      }
+  content.body = message.Text();
+  content.html = message.Kind() == mime::TextKind::Html;
+  content.incomplete = message.Incomplete();
+  for (const mime::Attachment& a : message.Attachments()) {
+    std::string line = a.name.empty() ? std::string("(no name)") : a.name;
+    line += "  (" + (a.type.empty() ? std::string("application/octet-stream") : a.type) + ", " + SizeText(a.size) + ")";
+    content.attachmentLines.push_back(std::move(line));
+  }
+  return content;
+}
+
+}  // namespace compose

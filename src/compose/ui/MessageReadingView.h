@@ -1,0 +1,59 @@
+#pragma once
+// The reading view of a message window: a MIME message as a reader sees it. The decoded header
+// lines, the readable text (HTML as rich text that never reaches the network: only images of the
+// message itself, named by "cid:", are loaded) and the list of attachments with Save and Open. The
+// raw message pane stays beside it for "show source".
+#include <QTextBrowser>
+#include <QWidget>
+#include <functional>
+
+#include "compose/MessageReading.h"
+#include "mime/MimeMessage.h"
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace compose::ui {
+
+// Rich text whose resources come from the message alone.
+class MessageBodyBrowser final : public QTextBrowser {
+ public:
+  explicit MessageBodyBrowser(QWidget* parent);
+  void SetMessage(const mime::MimeMessage* message) { m_message = message; }
+  QVariant loadResource(int type, const QUrl& name) override;
+  // How many resources the text asked for that were refused (not "cid:" or not in the message).
+  int RefusedResources() const { return m_refused; }
+
+ private:
+  const mime::MimeMessage* m_message = nullptr;
+  int m_refused = 0;
+};
+
+class MessageReadingView final : public QWidget {
+ public:
+  explicit MessageReadingView(QWidget* parent);
+
+  // Shows the message; it must outlive the view or be replaced by the next call (nullptr clears).
+  void Show(const mime::MimeMessage* message);
+
+  MessageBodyBrowser* Body() const { return m_body; }
+  QListWidget* AttachmentList() const { return m_attachments; }
+  QLabel* HeaderLabel() const { return m_header; }
+
+  // The Save and Open buttons (and a double click, which opens) with the chosen attachment's index.
+  std::function<void(std::size_t index)> onSave;
+  std::function<void(std::size_t index)> onOpen;
+
+ private:
+  void Act(const std::function<void(std::size_t)>& action);
+
+  QLabel* m_header = nullptr;
+  MessageBodyBrowser* m_body = nullptr;
+  QWidget* m_attachmentRow = nullptr;
+  QListWidget* m_attachments = nullptr;
+  QPushButton* m_save = nullptr;
+  QPushButton* m_open = nullptr;
+};
+
+}  // namespace compose::ui

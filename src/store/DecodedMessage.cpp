@@ -1,0 +1,97 @@
+#include "store/DecodedMessage.h"
+
+#include "mime/HeaderText.h"
+#include "mime/MimeMessage.h"
+#include "mime/PartText.h"
+#include "store/AsciiCase.h"
+#include "store/HeaderFields.h"
+#include "store/MailMessage.h"
+
+namespace store {
+namespace {
+
+bool Contains(std::string_view text, std::string_view lowerWord) {
+  if (lowerWord.size() > text.size()) return false;
+  for (std::size_t i = 0; i + lowerWord.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < lowerWord.size() && AsciiLower(text[i + k]) == lowerWord[k]) ++k;
+    if (k == lowerWord.size()) return true;
+  }
+  return false;
+}
+
+// The body is no plain text as it stands: parts, a transfer encoding still in place, or HTML.
+bool BodyNeedsDecoding(const MailMessage& message) {
+  std::string field;
+  if (FindHeaderField(message.header, "Content-Type:", field) >= 0 &&
+      (Contains(field, "multipart/") || Contains(field, "text/html") ||
+       (Contains(field, "charset") && !Contains(field, "us-ascii") && !Contains(field, "utf-8") &&
+        !Contains(field, "iso-8859-1"))))
+    return true;
+  // A quoted-printable body read from its file is decoded already.
+  if (message.wasDecoded) return false;
+  return FindHeaderField(message.header, "Content-Transfer-Encoding:", field) >= 0 &&
+         (Contains(field, "base64") || Contains(field, "quoted-printable"));
+}
+
+std::string DecodeHeader(std::string_view header) {
+  std::string out;
+  out.reserve(header.size());
+  std::size_t pos = 0;
+  while (pos < header.size()) {
+    // One field: its line and the continuation lines after it.
+    std::size_t end = header.find('\n', pos);
+    while (end != std::string_view::npos && end + 1 < header.size() &&
+           (header[end + 1] == ' ' || header[end + 1] == '\t'))
+      end = header.find('\n', end + 1);
+    if (end == std::string_view::npos) end = header.size();
+    std::string_view field = header.substr(pos, end - pos);
+    std::size_t colon = field.find(':');
+    if (colon != std::string_view::npos && field.find("=?") != std::string_view::npos) {
+      out.append(field.substr(0, colon + 1));
+      out += ' ';
+      out += mime::DecodeHeaderText(field.substr(colon + 1));
+    } else {
+      out.append(field);
+    }
+    out += '\n';
+    pos = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool NeedsDecoding(const MailMessage& message) {
+  return message.header.find("=?") != std::string::npos || BodyNeedsDecoding(message);
+}
+
+DecodedMessage DecodeForSearch(const MailMessage& message) {
+  DecodedMessage decoded;
+  decoded.header = message.header.find("=?") != std::string::npos ? DecodeHeader(message.header) : message.header;
+  decoded.body = QuotableText(message);
+  return decoded;
+}
+
+std::string QuotableText(const MailMessage& message) {
+  if (!BodyNeedsDecoding(message)) return message.body;
+  // One text part, as most mail with a transfer encoding is, needs no part tree.
+  std::string type, encoding;
+  if (FindHeaderField(message.header, "Content-Type:", type) >= 0) type.erase(0, 13);
+  if (message.wasDecoded) {
+    encoding.clear();
+  } else if (FindHeaderField(message.header, "Content-Transfer-Encoding:", encoding) >= 0) {
+    encoding.erase(0, 26);
+  }
+  std::size_t start = encoding.find_first_not_of(" \t");
+  encoding.erase(0, start == std::string::npos ? encoding.size() : start);
+  if (std::optional<std::string> text = mime::SinglePartText(type, encoding, message.body)) return *text;
+  std::string text;
+  text.reserve(message.header.size() + 1 + message.body.size());
+  text = message.header;
+  text += '\n';
+  text += message.body;
+  return mime::MimeMessage::Parse(text, mime::MimeMessage::Detail::TextOnly).PlainText();
+}
+
+}  // namespace store

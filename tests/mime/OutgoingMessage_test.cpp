@@ -1,0 +1,75 @@
+#include "mime/OutgoingMessage.h"
+
+#include <gtest/gtest.h>
+
+#include "mime/MimeMessage.h"
+
+namespace mime {
+namespace {
+
+std::string Field(const OutgoingMessage& m, std::string_view name) {
+  std::size_t at = ("\n" + m.header).find("\n" + std::string(name) + ":");
+  if (at == std::string::npos) return {};
+  std::size_t end = m.header.find('\n', at);
+  return m.header.substr(at, end - at);
+}
+
+TEST(OutgoingMessageTest, ChoosesCharsetAndTransferEncoding) {
+  struct Case {
+    const char* name;
+    std::string text;
+    EightBit eightBit;
+    std::string contentType;
+    std::string encoding;
+  } cases[] = {
+      {"utf-8, 8bit server", "Grüße\n", EightBit::Yes, "Content-Type: text/plain; charset=UTF-8",
+       "Content-Transfer-Encoding: 8bit"},
+      {"utf-8, 7bit server", "Grüße\n", EightBit::No, "Content-Type: text/plain; charset=UTF-8",
+       "Content-Transfer-Encoding: quoted-printable"},
+      {"latin-1 bytes", "Gr\xFC\xDF" "e\n", EightBit::Yes, "Content-Type: text/plain; charset=ISO-8859-1",
+       "Content-Transfer-Encoding: 8bit"},
+      {"line too long for 8bit", std::string(1200, 'a') + "ü\n", EightBit::Yes,
+       "Content-Type: text/plain; charset=UTF-8", "Content-Transfer-Encoding: quoted-printable"},
+      {"a NUL is no 8bit text", std::string("a\0ü\n", 5), EightBit::Yes, "Content-Type: text/plain; charset=UTF-8",
+       "Content-Transfer-Encoding: quoted-printable"},
+  };
+  for (const Case& c : cases) {
+    OutgoingMessage out = PrepareOutgoing("Subject: x\n", c.text, {}, c.eightBit);
+    EXPECT_EQ(Field(out, "MIME-Version"), "MIME-Version: 1.0") << c.name;
+    EXPECT_EQ(Field(out, "Content-Type"), c.contentType) << c.name;
+    EXPECT_EQ(Field(out, "Content-Transfer-Encoding"), c.encoding) << c.name;
+    // Whatever was chosen, a reader gets the text back.
+    MimeMessage read = MimeMessage::Parse(out.header + "\n" + out.body);
+    std::string expected = c.text;
+    if (c.contentType.find("ISO-8859-1") != std::string::npos) expected = "Grüße\n";
+    std::erase(expected, '\0');
+    EXPECT_EQ(read.Text(), expected) << c.name;
+  }
+}
+
+TEST(OutgoingMessageTest, MimeMailAlreadyWrittenGoesAsItIs) {
+  const std::string header = "Subject: Grüße\nMIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n";
+  OutgoingMessage out = PrepareOutgoing(header, "Grüße\n", {}, EightBit::No);
+  EXPECT_EQ(out.header, header);
+  EXPECT_EQ(out.body, "Grüße\n");
+}
+
+TEST(OutgoingMessageTest, AttachmentsBecomeNamedBase64Parts) {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  OutgoingMessage out =
+      PrepareOutgoing("Subject: files\n", "see attached\n", {{"bild ä.png", bytes}, {"notes.txt", "x"}}, EightBit::No);
+  EXPECT_FALSE(out.eightBit);
+  MimeMessage read = MimeMessage::Parse(out.header + "\n" + out.body);
+  EXPECT_EQ(read.Text(), "see attached\n");
+  ASSERT_EQ(read.Attachments().size(), 2u);
+  EXPECT_EQ(read.Attachments()[0].name, "bild ä.png");
+  EXPECT_EQ(read.Attachments()[0].type, "image/png");
+  EXPECT_EQ(read.AttachmentBytes(0), bytes);
+  EXPECT_EQ(read.Attachments()[1].name, "notes.txt");
+  EXPECT_EQ(read.AttachmentBytes(1), "x");
+  EXPECT_NE(out.body.find("filename*=UTF-8''bild%20%C3%A4.png"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mime

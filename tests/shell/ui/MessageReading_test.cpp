@@ -1,0 +1,234 @@
+// The message window reading MIME mail: decoded text and headers, HTML that never reaches outside
+// the message, attachments saved and opened, and the raw source a command away.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <filesystem>
+
+#include "compose/MessageCommands.h"
+#include "compose/ui/BaseMessageForm.h"
+#include "compose/ui/MessageReadingView.h"
+#include "compose/ui/MessageWin.h"
+#include "editor/ui/MleWindow.h"
+#include "kit/ObjectRegistry.h"
+#include "kit/Profile.h"
+#include "kit/ui/CellBox.h"
+#include "kit/ui/BaseForm.h"
+#include "shell/Session.h"
+#include "shell/ui/IndexForm.h"
+#include "store/IndexLine.h"
+#include "store/MailEntry.h"
+#include "store/MessageCounter.h"
+#include "support/QtTestApp.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDir.h"
+
+using compose::ui::MessageWin;
+using namespace shell;
+using testing_support::ProcessEventsUntil;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+using testing_support::TestApp;
+using testing_support::WorkingDirectory;
+
+namespace {
+
+// An HTML newsletter with a plain-text-less body, an inline logo, a tracking image, a script, and
+// two attachments: a PDF with an RFC 2231 name and a file whose name tries to leave its directory.
+const std::string kHtmlWithAttachments =
+    "Date: Thu, 7 Dec 1995 14:30:00 +0100\n"
+    "From: =?UTF-8?Q?Fran=C3=A7oise_Dupr=C3=A9?= <fd@example.org>\n"
+    "To: me@example.org\n"
+    "Subject: =?UTF-8?B?UHJvZ3JhbW1lIGR1IHPDqW1pbmFpcmUg4oCTIMOpdMOp?=\n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: multipart/mixed; boundary=\"mix\"\n"
+    "\n"
+    "--mix\n"
+    "Content-Type: multipart/related; boundary=\"rel\"\n"
+    "\n"
+    "--rel\n"
+    "Content-Type: text/html; charset=ISO-8859-1\n"
+    "Content-Transfer-Encoding: quoted-printable\n"
+    "\n"
+    "<html><body><h2>S=E9minaire d'=E9t=E9</h2><p>Bonjour,</p>\n"
+    "<p>voici le <b>programme</b> du s=E9minaire. <img src=3D\"cid:logo@example.org\"></p>\n"
+    "<img src=3D\"http://tracker.example.net/open.gif\"><img src=3D\"file:///etc/passwd\">\n"
+    "<script>document.location=3D'http://evil.example'</script>\n"
+    "<form action=3D\"http://evil.example\"><input type=3Dsubmit value=3DGo></form>\n"
+    "<ul><li>Lundi : accueil</li><li>Mardi : ateliers</li></ul></body></html>\n"
+    "--rel\n"
+    "Content-Type: image/png\n"
+    "Content-ID: <logo@example.org>\n"
+    "Content-Transfer-Encoding: base64\n"
+    "\n"
+    "iVBORw0KGgoAAAANSUhEUgAAABgAAAAYCAIAAABvFaqvAAAEFklEQVR4nA3Moe52UADA4e9K/lEU\n"
+    "xZNMEEw64TcTBJNOMkEw6SQTBJNOMkEw6SQTBJNE1/O9zwU8//54HB6Xx+MRPAFPxCN5Up6cR/FU\n"
+    "PA2P5ul5Rh7Ds/BsPJbn5Ll5Xp6P598fl8PlcnlcgivgirgkV8qVcymuiqvh0lw918hluBaujcty\n"
+    "nVw318v1cf2iw+FwOTwOwRFwRBySI+XIORRHxdFwaI6eY+QwHAvHxmE5To6b4+X4OH6RdbAu1sMK\n"
+    "bICNsBKbYnOswlbYBquxPXbEGuyC3bAWe2Jv7Iv9sL9od9hddo9dsAfsEbtkT9lzdsVesTfsmr1n\n"
+    "H9kN+8K+sVv2k/1mf9k/9l+0Oqwuq8cqWAPWiFWypqw5q2KtWBtWzdqzjqyGdWHdWC3ryXqzvqwf\n"
+    "6y+aHWaX2WMWzAFzxCyZU+acWTFXzA2zZu6ZR2bDvDBvzJb5ZL6ZX+aP+RcZB+NiPIzABJgIIzEp\n"
+    "JscoTIVpMBrTY0aMwSyYDWMxJ+bGvJgP84smh8ll8pgEU8AUMUmmlClnUkwVU8OkmXqmkckwLUwb\n"
+    "k2U6mW6ml+lj+kWDw+AyeAyCIWCIGCRDypAzKIaKoWHQDD3DyGAYFoaNwTKcDDfDy/Ax/KLOoXPp\n"
+    "PDpBF9BFdJIupcvpFF1F19Bpup5upDN0C91GZ+lOupvupfvofpF20C7aQwt0gI7QEp2ic7RCV+gG\n"
+    "rdE9ekQb9ILe0BZ9om/0i/7Qv6h1aF1aj1bQBrQRraRNaXNaRVvRNrSatqcdaQ3tQrvRWtqT9qZ9\n"
+    "aT/aX1Q71C61Ry2oA+qIWlKn1Dm1oq6oG2pN3VOP1IZ6od6oLfVJfVO/1B/1LyodSpfSoxSUAWVE\n"
+    "KSlTypxSUVaUDaWm7ClHSkO5UG6UlvKkvClfyo/yFykH5aI8lEAFqAglUSkqRylUhWpQGtWjRpRB\n"
+    "LagNZVEn6ka9qA/1iwqHwqXwKARFQBFRSIqUIqdQFBVFQ6EpeoqRwlAsFBuFpTgpboqX4qP4RZlD\n"
+    "5pJ5ZIIsIIvIJFlKlpMpsoqsIdNkPdlIZsgWso3Mkp1kN9lL9pH9osQhcUk8EkESkEQkkiQlyUkU\n"
+    "SUXSkGiSnmQkMSQLyUZiSU6Sm+Ql+Uh+kXSQLtJDCmSAjJASmSJzpEJWyAapkT1yRBrkgtyQFnki\n"
+    "b+SL/JC/KHaIXWKPWBAHxBGxJE6Jc2JFXBE3xJq4Jx6JDfFCvBFb4pP4Jn6JP+JfFDqELqFHKAgD\n"
+    "wohQEqaEOaEirAgbQk3YE46EhnAh3Agt4Ul4E76EH+Ev8h18F9/DF/gBfoQv8VP8HF/hV/gNvsbv\n"
+    "8Ud8g7/gb/gW/8S/8V/8D/8XCQfhIjyEQASICCERKSJHKESFaBAa0SNGhEEsiA1hESfiRryID/Ef\n"
+    "xukD7nDXphAAAAAASUVORK5CYII=\n"
+    "--rel--\n"
+    "--mix\n"
+    "Content-Type: application/pdf\n"
+    "Content-Disposition: attachment; filename*=UTF-8''programme%20%C3%A9t%C3%A9.pdf\n"
+    "Content-Transfer-Encoding: base64\n"
+    "\n"
+    "JVBERi0xLjQKJcOkw7zDtsOfCg==\n"
+    "--mix\n"
+    "Content-Type: text/plain\n"
+    "Content-Disposition: attachment; filename=\"../../outside.sh\"\n"
+    "\n"
+    "echo hello\n"
+    "--mix--\n";
+
+class MessageReadingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    CurrentSettings() = UserSettings::Defaults();
+    CurrentOptions() = StartupOptions{};
+    std::snprintf(CurrentSettings().attachDirectory, sizeof CurrentSettings().attachDirectory, "%s", "Attached");
+    kit::ObjectRegistry::Instance().PutObject(kit::ui::kPlacementProfileObject, &profile);
+  }
+  void TearDown() override {
+    kit::ObjectRegistry::Instance().PutObject(kit::ui::kPlacementProfileObject, static_cast<kit::Profile*>(nullptr));
+  }
+  MessageWin* OpenMessage(const std::string& text) {
+    dir.Write("mail/30E70001.RCV", text);
+    std::string line, path = dir / "mail/30E70001.RCV";
+    store::BuildIndexLine(text, line, path);
+    dir.Write("mail/ostr.ndx", line + "\r\n");
+    store::WriteMessageCtr(dir / "mail/ostr.ndx", 1);
+    inbox = std::make_unique<ui::IndexForm>(nullptr, dir / "mail/ostr.ndx");
+    inbox->LoadRows();
+    inbox->Box()->SelectOnly(0);
+    inbox->OnCommand(1000);
+    if (inbox->OpenWindows().size() != 1) return nullptr;
+    return dynamic_cast<MessageWin*>(inbox->OpenWindows().back());
+  }
+
+  TempDir dir;
+  WorkingDirectory cwd{dir.Path()};
+  ScriptedDialogs dialogs;
+  kit::Profile profile{dir / "OSTRC.INI"};
+  std::unique_ptr<ui::IndexForm> inbox;
+};
+
+TEST_F(MessageReadingTest, HtmlMailShowsDecodedAndReachesNothingOutsideTheMessage) {
+  MessageWin* w = OpenMessage(kHtmlWithAttachments);
+  ASSERT_NE(w, nullptr);
+  compose::ui::MessageReadingView* view = w->Form()->ReadingView();
+  ASSERT_TRUE(view->isVisible());
+  EXPECT_FALSE(w->Form()->MessagePane()->isVisible());
+  // The caption comes from the index entry, decoded when it was built.
+  EXPECT_NE(w->windowTitle().indexOf("Programme du séminaire – été - Françoise Dupré"), -1)
+      << w->windowTitle().toStdString();
+  QString header = view->HeaderLabel()->text();
+  EXPECT_NE(header.indexOf("From: Françoise Dupré <fd@example.org>"), -1) << header.toStdString();
+  EXPECT_NE(header.indexOf("Subject: Programme du séminaire – été"), -1);
+
+  QString shown = view->Body()->toPlainText();
+  EXPECT_NE(shown.indexOf("Séminaire d'été"), -1) << shown.toStdString();
+  EXPECT_NE(shown.indexOf("Mardi : ateliers"), -1);
+  EXPECT_EQ(shown.indexOf("document.location"), -1);
+  EXPECT_EQ(shown.indexOf("Go"), -1);
+  // The document asked for its logo only; the tracker and the local file were taken out before.
+  EXPECT_EQ(view->Body()->RefusedResources(), 0);
+  QByteArray logo = view->Body()->loadResource(QTextDocument::ImageResource, QUrl("cid:logo@example.org")).toByteArray();
+  EXPECT_TRUE(logo.startsWith("\x89PNG"));
+  // Asked directly, the browser refuses whatever is not a part of the message.
+  for (const char* url : {"http://tracker.example.net/open.gif", "file:///etc/passwd", "/etc/passwd", "cid:absent"})
+    EXPECT_FALSE(view->Body()->loadResource(QTextDocument::ImageResource, QUrl(url)).isValid()) << url;
+
+  ASSERT_EQ(view->AttachmentList()->count(), 3);
+  EXPECT_EQ(view->AttachmentList()->item(1)->text().toStdString(), "programme été.pdf  (application/pdf, 19 bytes)");
+
+  // "Show source" brings the raw text back, and again the decoded view.
+  w->OnCommand(compose::MC_SHOW_SOURCE);
+  EXPECT_TRUE(w->Form()->MessagePane()->isVisible());
+  EXPECT_FALSE(view->isVisible());
+  EXPECT_NE(w->Form()->MessagePane()->Text().find("=?UTF-8?B?UHJvZ3JhbW1l"), std::string::npos);
+  w->OnCommand(compose::MC_SHOW_SOURCE);
+  EXPECT_TRUE(view->isVisible());
+  w->close();
+}
+
+TEST_F(MessageReadingTest, AttachmentsAreSavedConfinedAndOpenedWithTheOpener) {
+  MessageWin* w = OpenMessage(kHtmlWithAttachments);
+  ASSERT_NE(w, nullptr);
+  compose::ui::MessageReadingView* view = w->Form()->ReadingView();
+  view->AttachmentList()->setCurrentRow(1);
+  view->findChild<QPushButton*>("saveAttachment")->click();
+  EXPECT_EQ(dir.Read("Attached/programme été.pdf"), "%PDF-1.4\n%\xC3\xA4\xC3\xBC\xC3\xB6\xC3\x9F\n");
+  // The name that climbs out of its directory lands inside it.
+  view->AttachmentList()->setCurrentRow(2);
+  view->findChild<QPushButton*>("saveAttachment")->click();
+  // The line end before a boundary belongs to the boundary (RFC 2046 section 5.1.1).
+  EXPECT_EQ(dir.Read("Attached/outside.sh"), "echo hello");
+  EXPECT_FALSE(std::filesystem::exists(dir / "outside.sh"));
+  EXPECT_EQ(std::filesystem::status(dir / "Attached/outside.sh").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // Saving again asks first; "no" keeps the file.
+  dir.Write("Attached/outside.sh", "mine");
+  dialogs.Answer(kit::MBID_NO);
+  view->findChild<QPushButton*>("saveAttachment")->click();
+  EXPECT_EQ(dir.Read("Attached/outside.sh"), "mine");
+
+  dir.Write("opener", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + dir.Path() + "/args.tmp\"\nmv \"" + dir.Path() +
+                          "/args.tmp\" \"" + dir.Path() + "/args\"\n");
+  std::filesystem::permissions(dir / "opener", std::filesystem::perms::owner_all);
+  w->urlOpener = dir / "opener";
+  view->AttachmentList()->setCurrentRow(1);
+  view->findChild<QPushButton*>("openAttachment")->click();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return std::filesystem::exists(dir / "args"); }));
+  std::string args = dir.Read("args");
+  ASSERT_EQ(args.substr(0, 2), "1\n");
+  std::string opened = args.substr(2, args.size() - 3);
+  EXPECT_EQ(opened, w->openedAttachmentDirectory + "/programme été.pdf");
+  EXPECT_EQ(std::filesystem::status(w->openedAttachmentDirectory).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  std::filesystem::remove_all(w->openedAttachmentDirectory);
+  w->close();
+}
+
+TEST_F(MessageReadingTest, PlainOldMailKeepsTheRawPane) {
+  MessageWin* w = OpenMessage("From: ann@example.org\nSubject: hi\nTo: me@example.org\n\nK\xE4se und Brot\n");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->Form()->MessagePane()->isVisible());
+  EXPECT_FALSE(w->Form()->ReadingView()->isVisible());
+  w->close();
+}
+
+// Not a check: leaves a picture of the reading view for anyone without a display
+// (build/test/tests/shell/ui/message-window-html.png).
+TEST_F(MessageReadingTest, ScreenshotOfAnHtmlMessageWithAttachments) {
+  CurrentSettings().showHeadersNow = 1;
+  MessageWin* w = OpenMessage(kHtmlWithAttachments);
+  ASSERT_NE(w, nullptr);
+  w->resize(760, 520);
+  QApplication::processEvents();
+  const char* bin = std::getenv("OSTR_SCREENSHOT_DIR");
+  std::string target = std::string(bin ? bin : SCREENSHOT_DIR) + "/message-window-html.png";
+  EXPECT_TRUE(w->grab().save(QString::fromStdString(target)));
+  w->close();
+}
+
+}  // namespace
