@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "net/NntpClient.h"
-#include "TestOptions.h"
+#include "support/LoopbackOptions.h"
 #include "support/ScriptedServer.h"
 #include "support/TraceCapture.h"
 
@@ -16,7 +16,7 @@ using net::NntpClient;
 namespace {
 
 net::ClientOptions OptionsFor(const ScriptedServer& server, std::chrono::milliseconds timeout = 5s) {
-  return net_testing::OptionsForPort(server.Port(), timeout);
+  return testing_support::OptionsForPort(server.Port(), timeout);
 }
 
 std::vector<S::Step> Greeting(const std::string& greeting, std::vector<S::Step> rest) {

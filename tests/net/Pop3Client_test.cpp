@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "kit/Clock.h"
-#include "TestOptions.h"
+#include "support/LoopbackOptions.h"
 #include "net/Pop3Client.h"
 #include "support/ScriptedServer.h"
 #include "support/TraceCapture.h"
@@ -22,7 +22,7 @@ namespace {
 
 net::Pop3Options OptionsFor(std::uint16_t port, std::chrono::milliseconds timeout = 5s) {
   net::Pop3Options options;
-  static_cast<net::ClientOptions&>(options) = net_testing::OptionsForPort(port, timeout);
+  static_cast<net::ClientOptions&>(options) = testing_support::OptionsForPort(port, timeout);
   options.configuredPort = port;
   options.fallbackPorts.clear();
   return options;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "TestOptions.h"
+#include "support/LoopbackOptions.h"
 #include "net/Pop3Client.h"
 #include "net/SmtpClient.h"
 #include "support/DovecotServer.h"
@@ -32,7 +32,7 @@ net::Pop3Options Pop3OptionsFor(std::uint16_t port) {
   return options;
 }
 
-net::ClientOptions SmtpOptionsFor(std::uint16_t port) { return net_testing::OptionsForPort(port, std::chrono::seconds(20)); }
+net::ClientOptions SmtpOptionsFor(std::uint16_t port) { return testing_support::OptionsForPort(port, std::chrono::seconds(20)); }
 
 // A message of about the given size with CR LF line ends, lines that begin with a point, and bytes
 // above 127.

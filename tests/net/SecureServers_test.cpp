@@ -10,7 +10,7 @@
 #include <netinet/in.h>
 #include <thread>
 
-#include "TestOptions.h"
+#include "support/LoopbackOptions.h"
 #include "net/Crypto.h"
 #include "net/Pop3Client.h"
 #include "net/SaslPrep.h"
@@ -74,7 +74,7 @@ class SecureServers : public testing::Test {
     return options;
   }
   static net::ClientOptions Smtp(net::Security security, std::uint16_t port) {
-    net::ClientOptions options = net_testing::OptionsForPort(port, std::chrono::seconds(20));
+    net::ClientOptions options = testing_support::OptionsForPort(port, std::chrono::seconds(20));
     options.security = security;
     options.trust.caFile = s_certificates->AuthorityFile();
     return options;
@@ -291,7 +291,7 @@ TEST(SmtpAuthInTheClear, NeverSendsThePasswordItself) {
     auto script = greeting("250 AUTH PLAIN LOGIN\r\n");
     script.push_back(S::Hang());
     ScriptedServer server(script);
-    net::SmtpClient client(kHost, "client.test", net_testing::OptionsForPort(server.Port()));
+    net::SmtpClient client(kHost, "client.test", testing_support::OptionsForPort(server.Port()));
     EXPECT_FALSE(client.Authenticate("u", "p"));
     EXPECT_NE(client.AuthProblem().find("PLAIN LOGIN"), std::string::npos) << client.AuthProblem();
     EXPECT_TRUE(server.Finish().empty());  // nothing after EHLO
@@ -304,7 +304,7 @@ TEST(SmtpAuthInTheClear, NeverSendsThePasswordItself) {
                    S::Send("334 PDE4OTYuNjk3MTcwOTUyQHBvc3RvZmZpY2UucmVzdG9uLm1jaS5uZXQ+\r\n"),
                    S::Expect("dGltIGI5MTNhNjAyYzdlZGE3YTQ5NWI0ZTZlNzMzNGQzODkw"), S::Send("235 ok\r\n"), S::Hang()});
     ScriptedServer server(script);
-    net::SmtpClient client(kHost, "client.test", net_testing::OptionsForPort(server.Port()));
+    net::SmtpClient client(kHost, "client.test", testing_support::OptionsForPort(server.Port()));
     EXPECT_TRUE(client.Authenticate("tim", "tanstaaftanstaaf")) << client.AuthProblem();
     EXPECT_TRUE(server.Finish().empty());
   }
@@ -316,7 +316,7 @@ TEST(SecureDowngrade, SmtpWithoutStartTlsStopsAndSaysSo) {
   ScriptedServer server({S::Send("220 hi\r\n"), S::Expect("NOOP"), S::Send("250 ok\r\n"),
                          S::Expect("EHLO client.test"), S::Send("250-hi\r\n250-AUTH PLAIN LOGIN\r\n250 8BITMIME\r\n"),
                          S::Expect("QUIT"), S::Send("221 bye\r\n"), S::Hang()});
-  net::ClientOptions options = net_testing::OptionsForPort(server.Port());
+  net::ClientOptions options = testing_support::OptionsForPort(server.Port());
   options.security = net::Security::StartTls;
   net::SmtpClient client(kHost, "client.test", options);
   EXPECT_FALSE(client.Connected());
@@ -329,7 +329,7 @@ TEST(SecureDowngrade, SmtpServerThatRefusesEhloIsLeftBeforeAnyMail) {
   ScriptedServer server({S::Send("220 hi\r\n"), S::Expect("NOOP"), S::Send("250 ok\r\n"),
                          S::Expect("EHLO client.test"), S::Send("500 what?\r\n"), S::Expect("QUIT"),
                          S::Send("221 bye\r\n"), S::Hang()});
-  net::ClientOptions options = net_testing::OptionsForPort(server.Port());
+  net::ClientOptions options = testing_support::OptionsForPort(server.Port());
   options.security = net::Security::StartTls;
   net::SmtpClient client(kHost, "client.test", options);
   EXPECT_FALSE(client.Connected());

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "net/SmtpClient.h"
-#include "TestOptions.h"
+#include "support/LoopbackOptions.h"
 #include "support/ScriptedServer.h"
 
 using namespace std::chrono_literals;
@@ -15,7 +15,7 @@ using net::SmtpClient;
 namespace {
 
 net::ClientOptions OptionsFor(const ScriptedServer& server, std::chrono::milliseconds timeout = 5s) {
-  return net_testing::OptionsForPort(server.Port(), timeout);
+  return testing_support::OptionsForPort(server.Port(), timeout);
 }
 
 std::vector<S::Step> Greeting(std::vector<S::Step> rest) {

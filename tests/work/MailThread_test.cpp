@@ -27,6 +27,7 @@
 #include "store/IndexLine.h"
 #include "store/MailEntry.h"
 #include "PostedMessages.h"
+#include "support/LoopbackOptions.h"
 #include "support/ProgramRun.h"
 #include "support/RecordingWindow.h"
 #include "support/ScriptedDialogs.h"
@@ -115,10 +116,7 @@ class MailThreadTest : public ::testing::Test {
 
   std::unique_ptr<MailThread> MakeThread(std::uint16_t port, MailThread::FilterStep filters = {}) {
     net::Pop3Options pop3;
-    pop3.timeout = 5s;
-    pop3.lookupService = [port](const std::string& name, const std::string&) {
-      return net::Service::Known(name, htons(port));
-    };
+    static_cast<net::ClientOptions&>(pop3) = testing_support::OptionsForPort(port);
     pop3.configuredPort = port;
     pop3.fallbackPorts.clear();
     MailThread::Options options;
@@ -410,8 +408,7 @@ TEST_F(MailThreadTest, FullDiskLeavesEveryMessageOnTheServerOrStoredWhole) {
                                          {S::Expect("RETR 2"), S::Send("+OK\r\n" + big + ".\r\n")}, Dele(1), Quit()})));
   net::Pop3Options pop3;
   const std::uint16_t port = server.Port();
-  pop3.timeout = 5s;
-  pop3.lookupService = [port](const std::string& name, const std::string&) { return net::Service::Known(name, htons(port)); };
+  static_cast<net::ClientOptions&>(pop3) = testing_support::OptionsForPort(port);
   pop3.configuredPort = port;
   pop3.fallbackPorts.clear();
   MailThread thread(disk.Path() + "/ostr.ndx", MailThread::Windows{m_main.Ref(), m_inbox.Ref(), m_folders.Ref()},

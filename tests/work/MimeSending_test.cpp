@@ -12,6 +12,7 @@
 #include "net/Service.h"
 #include "shell/Session.h"
 #include "store/MailMessage.h"
+#include "support/LoopbackOptions.h"
 #include "support/ProgramRun.h"
 #include "support/RecordingWindow.h"
 #include "support/ScriptedDialogs.h"
@@ -144,12 +145,7 @@ TEST(MimeSending, PassesThroughSmtpSinkUnchanged) {
   setenv("HOSTNAME", "client.test", 1);
   dir.Write("one.out", WrittenMessage(dir));
 
-  net::ClientOptions smtp;
-  const std::uint16_t port = sink.Port();
-  smtp.timeout = 20s;
-  smtp.lookupService = [port](const std::string& name, const std::string&) {
-    return net::Service::Known(name, htons(port));
-  };
+  net::ClientOptions smtp = testing_support::OptionsForPort(sink.Port(), 20s);
   bMutexSemaphore network;
   testing_support::RecordingWindow main, outbox;
   testing_support::ScriptedDialogs dialogs;

@@ -18,6 +18,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/StartupOptions.h"
 #include "shell/WindowMessages.h"
+#include "support/LoopbackOptions.h"
 #include "support/DovecotServer.h"
 #include "support/RecordingWindow.h"
 #include "support/SampleMessage.h"
@@ -121,12 +122,7 @@ TEST(RealServers, SendThroughSmtpSinkDeliversEachMessageWithItsBccCopy) {
 
   dir.Write("one.out", "To: bob@x.test\nSubject: one\n\n.starts with a point\nbody\n");
   dir.Write("two.out", "To: carl@x.test\nSubject: two\nBcc: dora@x.test\n\nsecret\n");
-  net::ClientOptions smtp;
-  const std::uint16_t port = sink.Port();
-  smtp.timeout = 20s;
-  smtp.lookupService = [port](const std::string& name, const std::string&) {
-    return net::Service::Known(name, htons(port));
-  };
+  net::ClientOptions smtp = testing_support::OptionsForPort(sink.Port(), 20s);
   bMutexSemaphore network;
   RecordingWindow main, outbox;
   testing_support::ScriptedDialogs dialogs;

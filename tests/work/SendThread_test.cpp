@@ -16,6 +16,7 @@
 #include "shell/StartupOptions.h"
 #include "shell/WindowMessages.h"
 #include "PostedMessages.h"
+#include "support/LoopbackOptions.h"
 #include "support/RecordingWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedServer.h"
@@ -34,14 +35,7 @@ using namespace std::chrono_literals;
 using work_testing::Contains;
 using work_testing::Texts;
 
-net::ClientOptions PortOptions(std::uint16_t port) {
-  net::ClientOptions options;
-  options.timeout = 5s;
-  options.lookupService = [port](const std::string& name, const std::string&) {
-    return net::Service::Known(name, htons(port));
-  };
-  return options;
-}
+net::ClientOptions PortOptions(std::uint16_t port) { return testing_support::OptionsForPort(port); }
 
 // Points every look-up at whatever port `port` holds when the send looks it up.
 net::ClientOptions MovablePortOptions(const std::atomic<std::uint16_t>& port) {

@@ -44,6 +44,7 @@
 #include "store/MailMessage.h"
 #include "store/MessageFileName.h"
 #include "store/IndexLine.h"
+#include "support/LoopbackOptions.h"
 #include "support/DovecotServer.h"
 #include "support/ModalScript.h"
 #include "support/QtTestApp.h"
@@ -105,11 +106,7 @@ std::vector<std::string> ReceivedTexts(const std::filesystem::path& directory) {
 // The send thread's options for the sink: its port stands in for the SMTP service's.
 work::SendThread::Options SendingTo(const SmtpSink& smtp) {
   work::SendThread::Options sending;
-  const std::uint16_t smtpPort = smtp.Port();
-  sending.smtp.timeout = 20s;
-  sending.smtp.lookupService = [smtpPort](const std::string& name, const std::string&) {
-    return net::Service::Known(name, htons(smtpPort));
-  };
+  sending.smtp = testing_support::OptionsForPort(smtp.Port(), 20s);
   return sending;
 }
 

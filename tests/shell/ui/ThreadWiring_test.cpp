@@ -38,6 +38,7 @@
 #include "store/MailEntry.h"
 #include "store/MailList.h"
 #include "store/MessageCounter.h"
+#include "support/LoopbackOptions.h"
 #include "support/ModalScript.h"
 #include "support/QtTestApp.h"
 #include "support/RecordingWindow.h"
@@ -248,11 +249,7 @@ TEST_F(ThreadWiringTest, UnsentOutboxMessageQueuedAtStartIsSentAndMarked) {
   // The window's send thread looks the SMTP service up; this one is pointed at the scripted server
   // before the initial run queues anything.
   work::SendThread::Options options;
-  const std::uint16_t port = server.Port();
-  options.smtp.timeout = 5s;
-  options.smtp.lookupService = [port](const std::string& name, const std::string&) {
-    return net::Service::Known(name, htons(port));
-  };
+  options.smtp = testing_support::OptionsForPort(server.Port());
   window.Outbox()->StartSending(window.Inbox()->Retrieval()->NetworkLock(), window.Ref(), options);
   dialogs.Answer(kit::MBID_YES);  // "Unsent Mail Exists"
   window.show();

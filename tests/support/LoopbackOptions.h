@@ -6,8 +6,9 @@
 #include <cstdint>
 
 #include "net/ClientOptions.h"
+#include "net/Service.h"
 
-namespace net_testing {
+namespace testing_support {
 
 inline net::ClientOptions OptionsForPort(std::uint16_t port,
                                          std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
@@ -19,4 +20,4 @@ inline net::ClientOptions OptionsForPort(std::uint16_t port,
   return options;
 }
 
-}  // namespace net_testing
+}  // namespace testing_support
