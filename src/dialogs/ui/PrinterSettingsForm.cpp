@@ -44,7 +44,11 @@ PrinterSettingsForm::PrinterSettingsForm(QWidget* owner, shell::UserSettings& se
   auto* emphasize = new QLineEdit;
   auto* include = new QRadioButton("Include");
   auto* exclude = new QRadioButton("Exclude");
-  auto* setup = new QPushButton("Printer setup...");
+  auto* setup = m_setup = new QPushButton("Printer setup...");
+  setup->setObjectName(QString::number(kPrinterSetup));
+  connect(setup, &QPushButton::clicked, this, [this] {
+    if (m_runSetup) m_runSetup(window());
+  });
   auto* fonts = new QPushButton("Fonts...");
   fGrid->addWidget(prompt, 0, 0, 1, 3);
   fGrid->addWidget(header, 1, 0, 1, 3);
@@ -65,6 +69,11 @@ PrinterSettingsForm::PrinterSettingsForm(QWidget* owner, shell::UserSettings& se
   grid->addWidget(screen, 1, 1);
   grid->addWidget(formatted, 0, 2, 2, 1);
   FinishInitialisation();
+}
+
+void PrinterSettingsForm::SetPrinterSetup(PrinterSetup setup) {
+  m_runSetup = std::move(setup);
+  m_setup->setEnabled(bool(m_runSetup));
 }
 
 }  // namespace dialogs::ui

@@ -80,6 +80,10 @@ SettingsPage* SettingsNotebook::Page(int page) const {
   }
 }
 
+void SettingsNotebook::SetPrinterSetup(std::function<void(QWidget* owner)> setup) {
+  m_printing->SetPrinterSetup(std::move(setup));
+}
+
 void SettingsNotebook::TurnToPage(int page) { m_folder->Send(controls::ui::TABM_SELECT, page); }
 
 int SettingsNotebook::CurrentPage() const { return int(m_folder->Send(controls::ui::TABM_QUERYSELECTION)); }

@@ -4,6 +4,7 @@
 // window then saves the record (flag 1) or reads it back from the profile file (flag 0), and
 // destroys the notebook.
 #include <QMainWindow>
+#include <functional>
 
 #include "kit/Window.h"
 #include "kit/ui/PostTarget.h"
@@ -35,6 +36,8 @@ class SettingsNotebook final : public kit::ui::PostTarget<QMainWindow> {
   // Page 0 network, 1 user preferences, 2 printing, 3 prompting.
   void TurnToPage(int page);
   int CurrentPage() const;
+  // What "Printer setup..." on the printing page opens; the button is disabled until there is one.
+  void SetPrinterSetup(std::function<void(QWidget* owner)> setup);
   // "~Abort changes": closes without writing anything.
   void Abort();
 

@@ -1057,6 +1057,7 @@ void MailWin::OpenSettings(int page, bool firstRun) {
     m_settingsBeforeNotebook = CurrentSettings();
     auto run = firstRun ? dialogs::ui::SettingsNotebook::Run::First : dialogs::ui::SettingsNotebook::Run::Normal;
     m_notebook = std::make_unique<dialogs::ui::SettingsNotebook>(CurrentSettings(), Ref(), run);
+    m_notebook->SetPrinterSetup([](QWidget* owner) { work::ui::RunPrinterSetup(owner); });
   }
   m_notebook->TurnToPage(page);
   m_notebook->show();

@@ -3,11 +3,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 
 #include "controls/ui/TabFolder.h"
 #include "dialogs/ui/PreferencesForm.h"
+#include "dialogs/ui/PrinterSettingsForm.h"
 #include "dialogs/ui/SettingsForm.h"
 #include "dialogs/ui/SettingsNotebook.h"
 #include "kit/Profile.h"
@@ -142,6 +144,17 @@ TEST_F(SettingsNotebookTest, LimitsRangesAndTheCloseSteps) {
   EXPECT_EQ(password->maxLength(), int(kMaxStoredPassword));
   EXPECT_EQ(password->echoMode(), QLineEdit::Password);
   EXPECT_FALSE(Control<QWidget>(nb.Page(0), 2072)->isEnabled());  // "Advanced Settings"
+  // The notebook alone has no printer setup to open; the owner that hands one in enables the button.
+  auto* setup = Field<QPushButton>(nb, 2, PrinterSettingsForm::kPrinterSetup);
+  ASSERT_TRUE(setup);
+  EXPECT_FALSE(setup->isEnabled());
+  QWidget* setupOwner = nullptr;
+  nb.SetPrinterSetup([&](QWidget* owner) { setupOwner = owner; });
+  ASSERT_TRUE(setup->isEnabled());
+  setup->click();
+  EXPECT_EQ(setupOwner, &nb);
+  nb.SetPrinterSetup({});
+  EXPECT_FALSE(setup->isEnabled());
   auto* delay = Field<QSpinBox>(nb, 3, 3070);
   EXPECT_EQ(delay->minimum(), 0);
   EXPECT_EQ(delay->maximum(), 60);

@@ -14,6 +14,7 @@
 #include "compose/ui/MessageWin.h"
 #include "controls/ui/CalcWin.h"
 #include "controls/ui/CalendarWin.h"
+#include "dialogs/ui/PrinterSettingsForm.h"
 #include "dialogs/ui/SettingsNotebook.h"
 #include "editor/ui/Editor.h"
 #include "editor/ui/MleWindow.h"
@@ -308,6 +309,22 @@ TEST_F(MailWinTest, CalendarCalculatorAndPrintingCommands) {
     EXPECT_EQ(dialogs.Boxes()[2].text, "Sorry, a valid printer was not found - cannot print in formatted mode.");
     EXPECT_EQ(window.Printing()->Queued(), 2u);
   }
+
+  // The settings notebook's printing page opens the printer setup over the notebook.
+  window.OnCommand(CMD_SETTINGS_PRINTING);
+  dialogs::ui::SettingsNotebook* notebook = window.SettingsWindow();
+  ASSERT_TRUE(notebook);
+  auto* setup = dialogs::ui::Control<QPushButton>(notebook->Page(2), dialogs::ui::PrinterSettingsForm::kPrinterSetup);
+  ASSERT_TRUE(setup);
+  ASSERT_TRUE(setup->isEnabled());
+  QWidget* setupOwner = nullptr;
+  testing_support::WhenModalTitled("Printer Setup", [&](QDialog* form) {
+    setupOwner = form->parentWidget();
+    form->reject();
+  });
+  setup->click();
+  EXPECT_EQ(setupOwner, notebook);
+  notebook->Abort();
 }
 
 // Not a check: leaves pictures of the main window for anyone without a display, one with the
