@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 #include "kit/AtomicFile.h"
 #include "kit/DialogService.h"
@@ -31,7 +32,7 @@ store::MacroContext Words(const store::MailMessage& message, const PrintSettings
 }
 
 // The spooler's text filter reads UTF-8; the file is private (0600) because it holds mail.
-int SpoolDraft(const std::string& program, const std::string& draft) {
+int SpoolDraft(const std::string& program, const std::string& destination, const std::string& draft) {
   const char* tmp = std::getenv("TMPDIR");
   std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/ostr-draft-XXXXXX";
   int fd = ::mkstemp(path.data());
@@ -42,11 +43,14 @@ int SpoolDraft(const std::string& program, const std::string& draft) {
   int error = kit::WriteAll(fd, text::AsUtf8(draft));
   ::close(fd);
   int rc = -1;
-  if (error == 0)
-    rc = kit::RunProgram({program, "-s", "-t", "Ostrail draft", "-o", "document-format=text/plain", "--", path},
-                         kit::ChildOutput::Discard);
+  if (error == 0) {
+    std::vector<std::string> argv{program, "-s", "-t", "Ostrail draft", "-o", "document-format=text/plain"};
+    if (!destination.empty()) argv.insert(argv.end(), {"-d", destination});
+    argv.insert(argv.end(), {"--", path});
+    rc = kit::RunProgram(argv, kit::ChildOutput::Discard);
+  }
   ::unlink(path.c_str());
-  TraceLine("PrintDraft: %s gave %d\n", program.c_str(), rc);
+  TraceLine("PrintDraft: %s to \"%s\" gave %d\n", program.c_str(), destination.c_str(), rc);
   return rc == 0 ? kPrinted : kPrintOutputFailed;
 }
 
@@ -68,6 +72,14 @@ PrintSettings CurrentPrintSettings() {
   s.wrapColumn = snapshot.settings.EffectiveWrapColumn();
   s.draftPort = snapshot.settings.draftPrinterPort;
   return s;
+}
+
+bool IsDestinationName(const std::string& name) {
+  if (name.empty() || name.size() > 127 || name[0] == '-') return false;
+  for (unsigned char c : name)
+    if (c <= ' ' || c == 0x7f || c == '/' || c == '\\' || c == '"' || c == '\'' || c == '?' || c == '#')
+      return false;
+  return true;
 }
 
 std::string DraftPortFile(int port) { return "lpt" + std::to_string(port < 0 ? 1 : port + 1); }
@@ -107,7 +119,13 @@ int PrintDraft(const store::MailMessage& message, const std::string& templateNam
   text += "\f\n";
   std::optional<std::string> spooler =
       settings.spooler.empty() ? std::nullopt : kit::FindOnPath(settings.spooler);
-  return spooler ? SpoolDraft(*spooler, text) : AppendToPort(settings.draftPort, text);
+  if (!spooler) return AppendToPort(settings.draftPort, text);
+  // A picked destination that the spooler could not take is refused, not sent to another printer.
+  if (!settings.destination.empty() && !IsDestinationName(settings.destination)) {
+    TraceLine("PrintDraft: \"%s\" is no destination name\n", settings.destination.c_str());
+    return kPrintOutputFailed;
+  }
+  return SpoolDraft(*spooler, settings.destination, text);
 }
 
 bool PrintQueuedJob(const PrintQueueEntry& entry, FormattedPrinter* formatted, const PrintSettings& settings) {

@@ -5,7 +5,8 @@
 // in the working directory, read back by our own RTF reader and handed to a FormattedPrinter, which
 // the window side implements (layout and the system's printer).
 // Draft: "draft.tf" is filled with the message re-wrapped at 80 columns and ended by a form feed,
-// then handed to the system's print spooler ("lp", with an argument vector), or, where there is no
+// then handed to the system's print spooler ("lp", with an argument vector; to the destination the
+// user picked, or the spooler's default), or, where there is no
 // spooler, appended to the file "lpt1" ("lpt2", ...) in the working directory.
 #include <string>
 
@@ -48,6 +49,9 @@ struct PrintSettings {
   int draftPort = 0;  // draftPrinterPort: 0 is "lpt1"
   // The spooler program, looked up on PATH; empty or not found: the draft goes to the port file.
   std::string spooler = "lp";
+  // The spooler's destination for drafts (the one picked in the printer setup); empty: the
+  // spooler's default destination.
+  std::string destination;
   kit::Clock* clock = nullptr;  // the SYSTEMDATE word; the default clock when null
 };
 
@@ -57,6 +61,10 @@ PrintSettings CurrentPrintSettings();
 int PrintFormatted(FormattedPrinter* printer, const store::MailMessage& message, const std::string& templateName,
                    const PrintSettings& settings);
 int PrintDraft(const store::MailMessage& message, const std::string& templateName, const PrintSettings& settings);
+
+// A name the spooler can take as a destination: 1 to 127 bytes without blanks, control characters,
+// slashes, backslashes, quotes, "?" or "#", and not starting with "-" (it would read as an option).
+bool IsDestinationName(const std::string& name);
 
 // The file a draft goes to without a spooler: "lpt1" for port 0.
 std::string DraftPortFile(int port);

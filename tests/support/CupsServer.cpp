@@ -36,7 +36,7 @@ CupsServer::CupsServer() = default;
 
 CupsServer::~CupsServer() {
   m_process.Stop();
-  if (!m_instance.empty()) ::unlink(ConfigOfInstance(m_instance).c_str());
+  for (const auto& instance : m_instances) ::unlink(ConfigOfInstance(instance).c_str());
   if (m_port) {
     if (m_hadServer)
       ::setenv("CUPS_SERVER", m_previousServer.c_str(), 1);
@@ -60,7 +60,7 @@ bool CupsServer::Start() {
   // The filters run as the unprivileged lp user and must reach the spool.
   ::chmod(m_dir.Path().c_str(), 0755);
   const fs::path root = m_dir.Path();
-  for (const char* sub : {"etc/ppd", "spool", "cache", "state", "log", "pdf", "pdfspool"}) fs::create_directories(root / sub);
+  for (const char* sub : {"etc/ppd", "spool", "cache", "state", "log"}) fs::create_directories(root / sub);
   fs::create_directories(root / "spool/tmp");
   ::chmod((root / "spool/tmp").c_str(), 01777);
   m_port = ScriptedServer::UnusedPort();
@@ -80,18 +80,6 @@ bool CupsServer::Start() {
           << "AccessLog " << base << "/log/access_log\nErrorLog " << base << "/log/error_log\n"
           << "PageLog " << base << "/log/page_log\nFileDevice No\nSystemGroup root\n";
   }
-  // cups-pdf takes its settings from /etc/cups by the printer's instance name; the name is this
-  // run's own, and the file goes with the server.
-  m_instance = "ostrtest-" + std::to_string(::getpid()) + "-" + std::to_string(m_port);
-  {
-    std::ofstream pdf(ConfigOfInstance(m_instance));
-    pdf << "Out " << base << "/pdf\nAnonDirName " << base << "/pdf\nSpool " << base << "/pdfspool\n"
-        << "Log " << base << "/log\nGrp root\nOutExtension pdf\n";
-    if (!pdf) {
-      m_problem = "cannot write " + ConfigOfInstance(m_instance);
-      return false;
-    }
-  }
   if (!m_process.Start({kScheduler, "-f", "-c", base + "/etc/cupsd.conf", "-s", base + "/etc/cups-files.conf"},
                        m_port)) {
     m_problem = "cupsd did not start: " + LogText();
@@ -103,24 +91,54 @@ bool CupsServer::Start() {
   }
   const std::string server = "127.0.0.1:" + std::to_string(m_port);
   ::setenv("CUPS_SERVER", server.c_str(), 1);
-  // pdftocairo keeps the text of the pages findable in the PDF the printer writes (the other
-  // renderers turn the fonts into drawings).
-  if (kit::RunProgram({"lpadmin", "-p", kPrinter, "-E", "-v", "cups-pdf:/" + m_instance, "-P", kPdfDriver, "-o",
-                       "pdftops-renderer-default=pdftocairo"},
-                      kit::ChildOutput::Discard) != 0 ||
-      kit::RunProgram({"lpadmin", "-d", kPrinter}, kit::ChildOutput::Discard) != 0) {
-    m_problem = "lpadmin could not set up the PDF printer: " + LogText();
+  if (!AddPrinter(kPrinter)) return false;
+  if (kit::RunProgram({"lpadmin", "-d", kPrinter}, kit::ChildOutput::Discard) != 0) {
+    m_problem = "lpadmin could not make the PDF printer the default: " + LogText();
     return false;
   }
   return true;
 }
 
-std::string CupsServer::NextPdfText(std::chrono::milliseconds patience) {
+std::string CupsServer::OutputDirectory(const std::string& printer) const {
+  return m_dir / (printer == kPrinter ? std::string("pdf") : "pdf-" + printer);
+}
+
+bool CupsServer::AddPrinter(const std::string& name) {
+  // cups-pdf takes its settings from /etc/cups by the printer's instance name; the name is this
+  // run's own, and the file goes with the server.
+  const std::string instance = "ostrtest-" + std::to_string(::getpid()) + "-" + std::to_string(m_port) + "-" +
+                               std::to_string(m_instances.size());
+  const fs::path out = OutputDirectory(name);
+  const fs::path spool = out.string() + "-spool";
+  fs::create_directories(out);
+  fs::create_directories(spool);
+  {
+    m_instances.push_back(instance);
+    std::ofstream pdf(ConfigOfInstance(instance));
+    pdf << "Out " << out.string() << "\nAnonDirName " << out.string() << "\nSpool " << spool.string() << "\n"
+        << "Log " << (m_dir / "log") << "\nGrp root\nOutExtension pdf\n";
+    if (!pdf) {
+      m_problem = "cannot write " + ConfigOfInstance(instance);
+      return false;
+    }
+  }
+  // pdftocairo keeps the text of the pages findable in the PDF the printer writes (the other
+  // renderers turn the fonts into drawings).
+  if (kit::RunProgram({"lpadmin", "-p", name, "-E", "-v", "cups-pdf:/" + instance, "-P", kPdfDriver, "-o",
+                       "pdftops-renderer-default=pdftocairo"},
+                      kit::ChildOutput::Discard) != 0) {
+    m_problem = "lpadmin could not set up the PDF printer " + name + ": " + LogText();
+    return false;
+  }
+  return true;
+}
+
+std::string CupsServer::NextPdfText(const std::string& printer, std::chrono::milliseconds patience) {
   const auto until = std::chrono::steady_clock::now() + patience;
   std::map<std::string, std::uintmax_t> sizes;  // of the files not taken yet, at the last look
   for (;;) {
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(OutputDirectory(), error)) {
+    for (const auto& entry : fs::directory_iterator(OutputDirectory(printer), error)) {
       const std::string name = entry.path().string();
       if (entry.path().extension() != ".pdf") continue;
       bool seen = false;

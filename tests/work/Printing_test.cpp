@@ -256,19 +256,23 @@ TEST(MessagePrinting, DraftWithoutSpoolerGoesToThePortFile) {
   EXPECT_EQ(dir.Read("lpt1"), one);
 }
 
+// A stand-in spooler that keeps its arguments ("args", one a line) and the file it was given ("spooled").
+std::string WriteFakeSpooler(TempDir& dir) {
+  dir.Write("fake-lp", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args\"\n"
+                       "for a in \"$@\"; do last=$a; done\ncat \"$last\" > \"$(dirname \"$0\")/spooled\"\n"
+                       "exit ${FAKE_LP_EXIT:-0}\n");
+  ::chmod((dir / "fake-lp").c_str(), 0755);
+  return dir / "fake-lp";
+}
+
 // The spooler gets the draft as a file argument, never through a shell, with the text in UTF-8.
 TEST(MessagePrinting, DraftGoesToTheSpoolerAsArguments) {
   TempDir dir;
   WorkingDirectory cwd(dir.Path());
   dir.Write("draft.tf", "$header\n$Body\n");
-  // A stand-in spooler that keeps its arguments and the file it was given.
-  dir.Write("fake-lp", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args\"\n"
-                       "for a in \"$@\"; do last=$a; done\ncat \"$last\" > \"$(dirname \"$0\")/spooled\"\n"
-                       "exit ${FAKE_LP_EXIT:-0}\n");
-  ::chmod((dir / "fake-lp").c_str(), 0755);
   store::MailMessage message("Subject: $(touch pwned); `x`\n", "caf\xE9\n");
   work::PrintSettings settings;
-  settings.spooler = dir / "fake-lp";
+  settings.spooler = WriteFakeSpooler(dir);
   EXPECT_EQ(work::PrintDraft(message, "draft.tf", settings), work::kPrinted);
   EXPECT_EQ(dir.Read("spooled"), "Subject: $(touch pwned); `x`\ncaf\xC3\xA9\n\f\n");
   std::string args = dir.Read("args");
@@ -288,6 +292,56 @@ TEST(MessagePrinting, DraftGoesToTheSpoolerAsArguments) {
   EXPECT_FALSE(work::PrintQueuedJob(entry, nullptr, settings)) << "a refused job sounds the alarm";
   ::unsetenv("FAKE_LP_EXIT");
   EXPECT_TRUE(work::PrintQueuedJob(entry, nullptr, settings));
+}
+
+// A picked destination is one argument after "-d"; a name the spooler could not take as one is
+// refused before anything is spooled, rather than printed somewhere else.
+TEST(MessagePrinting, DraftDestinationIsOneCheckedArgument) {
+  TempDir dir;
+  WorkingDirectory cwd(dir.Path());
+  dir.Write("draft.tf", "$Body\n");
+  store::MailMessage message("Subject: s\n", "body\n");
+  work::PrintSettings settings;
+  settings.spooler = WriteFakeSpooler(dir);
+  const std::string options = "-s\n-t\nOstrail draft\n-o\ndocument-format=text/plain\n";
+  struct Case {
+    std::string destination;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"Drafts", true},
+      {"HP_LaserJet-4.2", true},
+      {"B\xC3\xBCro", true},
+      {std::string(127, 'p'), true},
+      {std::string(128, 'p'), false},
+      {"-x", false},
+      {"two words", false},
+      {"tab\tname", false},
+      {"line\nfeed", false},
+      {"a/instance", false},
+      {"back\\slash", false},
+      {"it's", false},
+      {"say\"hi\"", false},
+      {"why?", false},
+      {"no#1", false},
+      {"del\x7f", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    ::unlink((dir / "args").c_str());
+    settings.destination = c.destination;
+    EXPECT_EQ(work::IsDestinationName(c.destination), c.taken && !c.destination.empty());
+    if (!c.taken) {
+      EXPECT_EQ(work::PrintDraft(message, "draft.tf", settings), work::kPrintOutputFailed);
+      EXPECT_FALSE(dir.Exists("args")) << "nothing reached the spooler";
+      continue;
+    }
+    ASSERT_EQ(work::PrintDraft(message, "draft.tf", settings), work::kPrinted);
+    std::string args = dir.Read("args");
+    const std::string expected = options + (c.destination.empty() ? "" : "-d\n" + c.destination + "\n") + "--\n";
+    EXPECT_EQ(args.substr(0, args.find("--\n") + 3), expected);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // read back as text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "store/MailMessage.h"
@@ -37,6 +38,34 @@ TEST(RealPrinting, DraftReachesTheSpoolerAndPrintsHeaderBodyAndTabs) {
   EXPECT_NE(text.find("Subject: Braces {open} and back\\slash \"quoted\""), std::string::npos) << text;
   EXPECT_TRUE(std::regex_search(text, std::regex("first {2,}second"))) << "the tab keeps its gap\n" << text;
   EXPECT_TRUE(std::regex_search(text, std::regex("by the draft\\s*\\n\\s*printing of"))) << "wrapped at 80\n" << text;
+}
+
+// A draft for a destination the user picked goes to that queue alone; one the spooler does not know
+// is refused, and the user hears of it.
+TEST(RealPrinting, DraftGoesToThePickedDestination) {
+  testing_support::CupsServer cups;
+  if (!cups.Start()) SKIP_OR_FAIL(cups.Problem());
+  const std::string drafts = "OstrailDrafts";
+  if (!cups.AddPrinter(drafts)) FAIL() << cups.Problem();
+  TempDir dir;
+  WorkingDirectory cwd(dir.Path());
+  dir.Write("draft.tf", "Draft for the second queue\n$Body\n");
+  dir.Write("m.rcv", "From: ann@example.org\nSubject: s\n\nThe body of the picked destination.\n");
+  work::PrintQueueEntry entry;
+  entry.fileName = dir / "m.rcv";
+  entry.templateName = "draft.tf";
+  work::PrintSettings settings;
+  settings.destination = drafts;
+  ASSERT_TRUE(work::PrintQueuedJob(entry, nullptr, settings));
+  std::string text = cups.NextPdfText(drafts);
+  ASSERT_FALSE(text.empty()) << "no PDF came out of " << drafts << "\n" << cups.LogText();
+  EXPECT_NE(text.find("Draft for the second queue"), std::string::npos) << text;
+  EXPECT_NE(text.find("The body of the picked destination."), std::string::npos) << text;
+  std::error_code error;
+  EXPECT_TRUE(std::filesystem::is_empty(cups.OutputDirectory(), error)) << "the default printer printed nothing";
+
+  settings.destination = "NoSuchQueue";
+  EXPECT_FALSE(work::PrintQueuedJob(entry, nullptr, settings));
 }
 
 }  // namespace

@@ -931,7 +931,10 @@ void MailWin::InitialRun() {
                                             static_cast<work::FormattedPrinter*>(m_documentPrinter.get()));
   work::PrintThread::Options printing;
   printing.printer = [formatted = m_documentPrinter.get()](const work::PrintQueueEntry& entry) {
-    return work::PrintQueuedJob(entry, formatted, work::CurrentPrintSettings());
+    work::PrintSettings settings = work::CurrentPrintSettings();
+    // Drafts go where the printer setup pointed the formatted jobs; the spooler's default otherwise.
+    if (formatted) settings.destination = formatted->ChosenPrinter().toStdString();
+    return work::PrintQueuedJob(entry, formatted, settings);
   };
   m_printThread = std::make_unique<work::PrintThread>(Ref(), std::move(printing));
   kit::ObjectRegistry::Instance().PutObject(work::kPrintThreadObject, m_printThread.get());

@@ -140,9 +140,15 @@ JobOptions DocumentPrinter::Options() const {
   return m_options;
 }
 
+QString DocumentPrinter::ChosenPrinter() const {
+  std::lock_guard hold(m_lock);
+  return m_chosen ? m_printer : QString();
+}
+
 void DocumentPrinter::SetPrinter(const QString& name, const JobOptions& options) {
   std::lock_guard hold(m_lock);
   m_printer = name;
+  m_chosen = true;
   m_options = options;
 }
 

@@ -32,6 +32,9 @@ class DocumentPrinter final : public FormattedPrinter {
   bool Print(const RtfDocument& document) override;
 
   QString PrinterName() const;
+  // The destination the user picked (SetPrinter), which drafts follow too; empty while the system's
+  // default is in use.
+  QString ChosenPrinter() const;
   JobOptions Options() const;
   // An empty name leaves formatted printing without a printer.
   void SetPrinter(const QString& name, const JobOptions& options);
@@ -39,6 +42,7 @@ class DocumentPrinter final : public FormattedPrinter {
  private:
   mutable std::mutex m_lock;
   QString m_printer;
+  bool m_chosen = false;
   JobOptions m_options;
 };
 

@@ -150,6 +150,10 @@ TEST_F(RealPrinting, SetupListsTheDestinationsAndTakesTheChoice) {
   EXPECT_EQ(form.Options().copies, 1);
   form.accept();
   EXPECT_EQ(form.Printer(), testing_support::CupsServer::kPrinter);
+  // Only a destination the user picked is one drafts are sent to by name; until then the default.
+  EXPECT_TRUE(printer.ChosenPrinter().isEmpty());
+  printer.SetPrinter(form.Printer(), form.Options());
+  EXPECT_EQ(printer.ChosenPrinter(), testing_support::CupsServer::kPrinter);
   kit::ObjectRegistry::Instance().PutObject(work::ui::kFormattedPrinterObject,
                                             static_cast<work::FormattedPrinter*>(nullptr));
 }
