@@ -62,15 +62,7 @@ Editor::Editor(int number, const std::string& fileName, kit::WindowRef opener)
   connect(m_pane, &MleWindow::CommandRequested, this, [this](int command) { OnCommand(command); });
   connect(m_pane, &MleWindow::PaneStyleChanged, this, [this] { PaneStyleChanged(); });
   BuildMenu();
-  for (const EditorAccelerator& a : kEditorAccelerators) {
-    QKeySequence keys(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size())));
-    if (QAction* item = MenuItem(a.command)) {
-      item->setShortcut(keys);
-      continue;
-    }
-    auto* key = new QShortcut(keys, this);
-    connect(key, &QShortcut::activated, this, [this, command = a.command] { OnCommand(command); });
-  }
+  InstallAccelerators();
   setCentralWidget(m_pane);
   if (!shell::CurrentOptions().noToolbar) PlaceToolBar(m_settings.toolbarShown != 0, m_settings.toolbarLocation);
   ApplySettings();
@@ -84,6 +76,28 @@ Editor::Editor(int number, const std::string& fileName, kit::WindowRef opener)
 }
 
 Editor::~Editor() = default;
+
+void Editor::InstallAccelerators() {
+  QList<QKeySequence> windowKeys;
+  for (const EditorAccelerator& a : kEditorAccelerators) {
+    const QKeySequence keys(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size())));
+    // The item of the menus that carries the command, the pane's included; a key without one gets
+    // an action of its own on the window.
+    QAction* item = MenuItem(a.command);
+    for (QAction* action : menuBar()->findChildren<QAction*>())
+      if (!item && action->data().toInt() == a.command && !action->menu()) item = action;
+    if (!item) {
+      item = new QAction(this);
+      item->setData(a.command);
+      addAction(item);
+      connect(item, &QAction::triggered, this, [this, command = a.command] { OnCommand(command); });
+    }
+    item->setShortcut(keys);
+    item->setShortcutContext(Qt::WindowShortcut);
+    if (a.command != 207) windowKeys.append(keys);  // Del stays the pane's typing key
+  }
+  m_pane->SetWindowKeys(std::move(windowKeys));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Menu bar

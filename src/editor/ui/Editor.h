@@ -66,6 +66,7 @@ class Editor final : public kit::ui::FrameWindow {
 
  private:
   void BuildMenu();
+  void InstallAccelerators();
   void PlaceToolBar(bool shown, int location);
   void ApplySettings();
   QFont PaneFont() const;

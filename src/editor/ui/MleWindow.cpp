@@ -273,13 +273,17 @@ void MleWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool MleWindow::event(QEvent* event) {
-  // Ctrl+A is "Find again" in the windows' menus, not select all: leave it to their accelerator.
+  // The control would claim these before the window's accelerator sees them.
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_A && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) return QWidget::event(event);
+    const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    const bool findAgain = key->key() == Qt::Key_A && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (findAgain || m_windowKeys.contains(pressed)) return QWidget::event(event);
   }
   return QPlainTextEdit::event(event);
 }
+
+void MleWindow::SetWindowKeys(QList<QKeySequence> keys) { m_windowKeys = std::move(keys); }
 
 QMenu* MleWindow::BuildContextMenu() {
   auto* menu = new QMenu(this);
