@@ -50,6 +50,11 @@ EditorFileDialogs& FileDialogs() {
   return dialogs;
 }
 
+MainWindowLink& MainWindow() {
+  static MainWindowLink link;
+  return link;
+}
+
 Editor::Editor(int number, const std::string& fileName, kit::WindowRef opener)
     : FrameWindow("Editor" + std::to_string(number)), m_number(number), m_fileName(fileName),
       m_opener(std::move(opener)) {
@@ -137,7 +142,8 @@ void Editor::BuildMenu() {
                                             {ED_SPELL_BLOCK, "~Block"},
                                             {ED_SPELL_WORD, "~Word"}});
   fill(tools, {{ED_THESAURUS, "~Thesaurus..."}});
-  fill(menuOf(nullptr, "~Window"), {{ED_TILE, "~Tile"}, {ED_CASCADE, "~Cascade"}});
+  m_windowMenu = menuOf(nullptr, "~Window");
+  fill(m_windowMenu, {{ED_TILE, "~Tile"}, {ED_CASCADE, "~Cascade"}});
   fill(menuOf(nullptr, "~Help"), {{ED_HELP_INDEX, "Help ~index"},
                                   {ED_HELP_GENERAL, "~General help"},
                                   {ED_HELP_USING, "~Using help"},
@@ -146,7 +152,25 @@ void Editor::BuildMenu() {
                                   {ED_PRODUCT_INFO, "~Product information..."}});
 }
 
-void Editor::PrepareMenu(QMenu*) {
+void Editor::RebuildWindowMenu() {
+  for (QAction* entry : m_windowList) {
+    m_windowMenu->removeAction(entry);
+    if (QMenu* sub = entry->menu(); sub && sub->parent() == m_windowMenu)
+      delete sub;  // its own entry goes with it
+    else if (entry->parent() == m_windowMenu)
+      delete entry;
+  }
+  m_windowList.clear();
+  const MainWindowLink& main = MainWindow();
+  if (!main.fillWindowList) return;
+  const qsizetype before = m_windowMenu->actions().size();
+  m_windowMenu->addSeparator();
+  main.fillWindowList(*m_windowMenu);
+  m_windowList = m_windowMenu->actions().mid(before);
+}
+
+void Editor::PrepareMenu(QMenu* menu) {
+  if (menu == m_windowMenu) return RebuildWindowMenu();
   const bool editable = !m_pane->ReadOnly();
   const bool selection = m_pane->textCursor().hasSelection();
   auto enable = [this](int command, bool on) {
@@ -381,6 +405,13 @@ void Editor::OnCommand(int command) {
     PlaceToolBar(true, m_settings.toolbarLocation);
     WriteSetting(kSetEdToolbar, 1);
     WriteSetting(kSetEdToolbarLocation, m_settings.toolbarLocation);
+    return;
+  }
+  if ((command >= ED_MAIN_FIRST && command <= ED_MAIN_LAST) || command == ED_FOLDER_INDEX) {
+    if (const MainWindowLink& main = MainWindow(); main.command)
+      main.command(command);
+    else
+      kit::Dialogs().Alarm(kit::WA_WARNING);
     return;
   }
   if (m_pane->RunEditCommand(command) || dialogs::ui::RunHelpCommand(this, command)) return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -69,6 +70,7 @@ class EditorTest : public ::testing::Test {
       if (auto* e = dynamic_cast<Editor*>(w)) editors.emplace_back(e);
     for (auto& e : editors) delete e.data();
     ui::FileDialogs() = m_savedDialogs;
+    ui::MainWindow() = {};
     kit::ObjectRegistry::Instance().PutObject(kit::ui::kPlacementProfileObject, static_cast<kit::Profile*>(nullptr));
   }
   static std::vector<Editor*> OpenEditors() {
@@ -483,6 +485,33 @@ TEST_F(EditorTest, SynonymsReplaceInsertOrAppendWithTheWordsCapitals) {
 
 namespace {
 
+TEST_F(EditorTest, EscStopsASynonymSearchWithoutClosingTheDialog) {
+  WriteDictionaries();
+  auto* e = new Editor(0);
+  e->Pane()->SetText("big");
+  const std::size_t alarms = dialogs.Alarms().size();
+  WhenModal([&](QWidget* d) {
+    auto* dialog = static_cast<spelling::ui::SynonymDlg*>(d);
+    for (const char* button : {"More", "Look up"}) {
+      SCOPED_TRACE(button);
+      const std::size_t levels = dialog->Levels();
+      dialog->PickList()->setCurrentRow(1);  // HUGE: a synonym only, so its look-up has to search
+      QApplication::postEvent(dialog->PickList(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      dialog->Button(button)->click();
+      EXPECT_EQ(dialog->Levels(), levels);
+      EXPECT_TRUE(dialog->isVisible());
+      EXPECT_EQ(dialogs.Alarms().size(), alarms);
+      EXPECT_TRUE(dialog->findChild<QLabel*>("status")->text().isEmpty());
+    }
+    // Without Esc the same search goes on to the next entry naming the word.
+    dialog->Button("More")->click();
+    EXPECT_EQ(dialog->Levels(), 2u);
+    dialog->Button("Cancel")->click();
+  });
+  e->OnCommand(ED_THESAURUS);
+  EXPECT_EQ(Shown(*e), "big");
+}
+
 TEST_F(EditorTest, PrintingQueuesTheFileOrACopyOfTheChangedTextAndWriteToFileWritesTheSelection) {
   std::vector<work::PrintQueueEntry> printed;
   std::vector<std::string> texts;
@@ -606,4 +635,41 @@ TEST_F(EditorTest, EveryKeyReachesItsCommandAndThePaneGivesUpTheKeysItWouldClaim
   ASSERT_EQ(dialogs.Boxes().size(), 1u);
   EXPECT_EQ(dialogs.Boxes()[0].title, "Close");
   EXPECT_TRUE(ProcessEventsUntil([&] { return !watched; }));
+}
+
+TEST_F(EditorTest, TheWindowMenuShowsTheMainWindowsListAndItsKeysReachTheMainWindow) {
+  auto* e = new Editor(0);
+  auto labels = [](QMenu* menu) {
+    std::vector<std::string> shown;
+    for (QAction* a : menu->actions()) shown.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return shown;
+  };
+  // Without a main window there is nothing to list and nowhere to send its keys.
+  EXPECT_EQ(labels(e->PreparedMenu("~Window")), (std::vector<std::string>{"&Tile", "&Cascade"}));
+  e->OnCommand(8100);
+  EXPECT_EQ(dialogs.Alarms().size(), 1u);
+
+  std::vector<int> ran;
+  int listed = 0;
+  ui::MainWindow() = {[&](QMenu& menu) {
+                        ++listed;
+                        QMenu* inbox = menu.addMenu(QStringLiteral("&Inbox message index"));
+                        QObject::connect(inbox->addAction(QStringLiteral("&0 - Index")), &QAction::triggered,
+                                         [&] { ran.push_back(8101); });
+                        menu.addAction(QStringLiteral("&Folder index"));
+                      },
+                      [&](int command) { ran.push_back(command); }};
+  // Rebuilt each time the menu opens, never piled up.
+  e->PreparedMenu("~Window");
+  QMenu* window = e->PreparedMenu("~Window");
+  EXPECT_EQ(listed, 2);
+  EXPECT_EQ(labels(window),
+            (std::vector<std::string>{"&Tile", "&Cascade", "-", "&Inbox message index", "&Folder index"}));
+  window->actions()[3]->menu()->actions()[0]->trigger();
+  e->OnCommand(806);
+  e->OnCommand(8500);
+  EXPECT_EQ(ran, (std::vector<int>{8101, 806, 8500}));
+  EXPECT_EQ(dialogs.Alarms().size(), 1u);
+  ui::MainWindow() = {};
+  EXPECT_EQ(labels(e->PreparedMenu("~Window")), (std::vector<std::string>{"&Tile", "&Cascade"}));
 }
