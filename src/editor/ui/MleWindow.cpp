@@ -285,6 +285,16 @@ bool MleWindow::event(QEvent* event) {
 
 void MleWindow::SetWindowKeys(QList<QKeySequence> keys) { m_windowKeys = std::move(keys); }
 
+QList<QKeySequence> MleWindow::CommandKeys() {
+  QList<QKeySequence> keys;
+  auto add = [&keys](const CommandLabel& item) {
+    if (*item.keys && item.command != CMD_CLEAR) keys.append(QKeySequence(QString::fromLatin1(item.keys)));
+  };
+  for (const CommandLabel& item : kEditItems) add(item);
+  for (const CommandLabel& item : kBlockItems) add(item);
+  return keys;
+}
+
 QMenu* MleWindow::BuildContextMenu() {
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);

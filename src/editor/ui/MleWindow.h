@@ -122,6 +122,10 @@ class MleWindow : public QPlainTextEdit {
   // meaning of its own for them (Ctrl+C closes an editor rather than copying). Ctrl+A, "Find
   // again" in every window's menus, is always among them.
   void SetWindowKeys(QList<QKeySequence> keys);
+  // The keys of the pane's own menu items that the text control would claim for itself; an owner
+  // hands them to the window so that they run the menu's command. Del is not among them: it stays
+  // a typing key.
+  static QList<QKeySequence> CommandKeys();
 
   // Fill an owner's menu with the pane's commands. `activePane` names the pane the commands act on
   // (by default this pane); the menu's items are prepared each time it opens.
