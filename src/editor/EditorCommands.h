@@ -22,6 +22,10 @@ enum EditorCommand : int {
   ED_TOOLBAR_BASE = 720,  // + the tool bar location (722 top ... 725 bottom)
   ED_TILE = 801,
   ED_CASCADE = 802,
+  ED_FOLDER_INDEX = 806,
+  // Commands from here to ED_MAIN_LAST are the main window's: its index views and their windows.
+  ED_MAIN_FIRST = 8100,
+  ED_MAIN_LAST = 28400,
   ED_NEW = 1001,
   ED_OPEN = 1002,
   ED_CLOSE = 1003,
@@ -70,14 +74,39 @@ struct EditorAccelerator {
   int command;
 };
 
-inline constexpr std::array<EditorAccelerator, 11> kEditorAccelerators{{
+// Every key of the editor, its own and the text pane's. Del is the pane's typing key as well: it
+// deletes the selection, or the character after the cursor when nothing is selected.
+inline constexpr std::array<EditorAccelerator, 28> kEditorAccelerators{{
+    // "~File"
     {"Ctrl+N", ED_NEW},
     {"Ctrl+O", ED_OPEN},
     {"Ctrl+S", ED_SAVE},
-    {"Ctrl+C", ED_CLOSE},
     {"Ctrl+P", ED_PRINT},
+    {"Ctrl+C", ED_CLOSE},
+    // "~Edit"
+    {"Alt+Backspace", 201},
+    {"Shift+Del", 202},
+    {"Ctrl+Ins", 203},
+    {"Ctrl+]", 204},
+    {"Alt++", 213},
+    {"Shift+Ins", 205},
+    {"Alt+Q", 206},
+    {"Del", 207},
+    {"Ctrl+F", 208},
+    {"Ctrl+A", 209},
     {"Ctrl+W", ED_WRITE_TO_FILE},
+    {"Ctrl+R", 212},
+    // "~Block" and "~Tools"
+    {"Ctrl+F9", 501},
     {"Alt+F1", ED_THESAURUS},
+    // "~Window": the inbox and outbox lists, the folder list and the next two index pages, which
+    // the main window shows
+    {"Alt+1", ED_MAIN_FIRST},
+    {"Alt+2", ED_MAIN_FIRST + 100},
+    {"Alt+3", ED_FOLDER_INDEX},
+    {"Alt+4", ED_MAIN_FIRST + 300},
+    {"Alt+5", ED_MAIN_FIRST + 400},
+    // "~Help"
     {"F11", ED_HELP_INDEX},
     {"F2", ED_HELP_GENERAL},
     {"Shift+F10", ED_HELP_USING},

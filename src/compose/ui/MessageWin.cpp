@@ -196,12 +196,18 @@ void MessageWin::BuildMenu() {
 }
 
 void MessageWin::BuildAccelerators() {
-  // Keys without a menu item of their own.
+  QList<QKeySequence> windowKeys = editor::ui::MleWindow::CommandKeys();
   for (const MessageAccelerator& a : kMessageAccelerators) {
+    const QKeySequence keys(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size())));
+    windowKeys.append(keys);
+    // Keys without a menu item of their own.
     if (MenuItem(a.command)) continue;
-    auto* key = new QShortcut(QKeySequence(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size()))), this);
+    auto* key = new QShortcut(keys, this);
     connect(key, &QShortcut::activated, this, [this, command = a.command] { OnCommand(command); });
   }
+  // Ctrl+C closes the window and Shift+Del copies from a read-only pane, whatever the text control
+  // would make of them.
+  for (editor::ui::MleWindow* pane : {m_form->MessagePane(), m_form->ReplyPane()}) pane->SetWindowKeys(windowKeys);
 }
 
 void MessageWin::PrepareMenu(QMenu*) {

@@ -50,6 +50,11 @@ EditorFileDialogs& FileDialogs() {
   return dialogs;
 }
 
+MainWindowLink& MainWindow() {
+  static MainWindowLink link;
+  return link;
+}
+
 Editor::Editor(int number, const std::string& fileName, kit::WindowRef opener)
     : FrameWindow("Editor" + std::to_string(number)), m_number(number), m_fileName(fileName),
       m_opener(std::move(opener)) {
@@ -62,15 +67,7 @@ Editor::Editor(int number, const std::string& fileName, kit::WindowRef opener)
   connect(m_pane, &MleWindow::CommandRequested, this, [this](int command) { OnCommand(command); });
   connect(m_pane, &MleWindow::PaneStyleChanged, this, [this] { PaneStyleChanged(); });
   BuildMenu();
-  for (const EditorAccelerator& a : kEditorAccelerators) {
-    QKeySequence keys(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size())));
-    if (QAction* item = MenuItem(a.command)) {
-      item->setShortcut(keys);
-      continue;
-    }
-    auto* key = new QShortcut(keys, this);
-    connect(key, &QShortcut::activated, this, [this, command = a.command] { OnCommand(command); });
-  }
+  InstallAccelerators();
   setCentralWidget(m_pane);
   if (!shell::CurrentOptions().noToolbar) PlaceToolBar(m_settings.toolbarShown != 0, m_settings.toolbarLocation);
   ApplySettings();
@@ -84,6 +81,28 @@ Editor::Editor(int number, const std::string& fileName, kit::WindowRef opener)
 }
 
 Editor::~Editor() = default;
+
+void Editor::InstallAccelerators() {
+  QList<QKeySequence> windowKeys;
+  for (const EditorAccelerator& a : kEditorAccelerators) {
+    const QKeySequence keys(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size())));
+    // The item of the menus that carries the command, the pane's included; a key without one gets
+    // an action of its own on the window.
+    QAction* item = MenuItem(a.command);
+    for (QAction* action : menuBar()->findChildren<QAction*>())
+      if (!item && action->data().toInt() == a.command && !action->menu()) item = action;
+    if (!item) {
+      item = new QAction(this);
+      item->setData(a.command);
+      addAction(item);
+      connect(item, &QAction::triggered, this, [this, command = a.command] { OnCommand(command); });
+    }
+    item->setShortcut(keys);
+    item->setShortcutContext(Qt::WindowShortcut);
+    if (a.command != 207) windowKeys.append(keys);  // Del stays the pane's typing key
+  }
+  m_pane->SetWindowKeys(std::move(windowKeys));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Menu bar
@@ -123,7 +142,8 @@ void Editor::BuildMenu() {
                                             {ED_SPELL_BLOCK, "~Block"},
                                             {ED_SPELL_WORD, "~Word"}});
   fill(tools, {{ED_THESAURUS, "~Thesaurus..."}});
-  fill(menuOf(nullptr, "~Window"), {{ED_TILE, "~Tile"}, {ED_CASCADE, "~Cascade"}});
+  m_windowMenu = menuOf(nullptr, "~Window");
+  fill(m_windowMenu, {{ED_TILE, "~Tile"}, {ED_CASCADE, "~Cascade"}});
   fill(menuOf(nullptr, "~Help"), {{ED_HELP_INDEX, "Help ~index"},
                                   {ED_HELP_GENERAL, "~General help"},
                                   {ED_HELP_USING, "~Using help"},
@@ -132,7 +152,25 @@ void Editor::BuildMenu() {
                                   {ED_PRODUCT_INFO, "~Product information..."}});
 }
 
-void Editor::PrepareMenu(QMenu*) {
+void Editor::RebuildWindowMenu() {
+  for (QAction* entry : m_windowList) {
+    m_windowMenu->removeAction(entry);
+    if (QMenu* sub = entry->menu(); sub && sub->parent() == m_windowMenu)
+      delete sub;  // its own entry goes with it
+    else if (entry->parent() == m_windowMenu)
+      delete entry;
+  }
+  m_windowList.clear();
+  const MainWindowLink& main = MainWindow();
+  if (!main.fillWindowList) return;
+  const qsizetype before = m_windowMenu->actions().size();
+  m_windowMenu->addSeparator();
+  main.fillWindowList(*m_windowMenu);
+  m_windowList = m_windowMenu->actions().mid(before);
+}
+
+void Editor::PrepareMenu(QMenu* menu) {
+  if (menu == m_windowMenu) return RebuildWindowMenu();
   const bool editable = !m_pane->ReadOnly();
   const bool selection = m_pane->textCursor().hasSelection();
   auto enable = [this](int command, bool on) {
@@ -367,6 +405,13 @@ void Editor::OnCommand(int command) {
     PlaceToolBar(true, m_settings.toolbarLocation);
     WriteSetting(kSetEdToolbar, 1);
     WriteSetting(kSetEdToolbarLocation, m_settings.toolbarLocation);
+    return;
+  }
+  if ((command >= ED_MAIN_FIRST && command <= ED_MAIN_LAST) || command == ED_FOLDER_INDEX) {
+    if (const MainWindowLink& main = MainWindow(); main.command)
+      main.command(command);
+    else
+      kit::Dialogs().Alarm(kit::WA_WARNING);
     return;
   }
   if (m_pane->RunEditCommand(command) || dialogs::ui::RunHelpCommand(this, command)) return;

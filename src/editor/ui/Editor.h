@@ -32,6 +32,16 @@ struct EditorFileDialogs {
 };
 EditorFileDialogs& FileDialogs();
 
+// What an editor needs of the main window, which it cannot name: the main window sets it while it
+// lives. `fillWindowList` appends the index views and their open windows to the editor's "~Window"
+// menu, with items that run the main window's commands; `command` runs one of those commands (the
+// index views and their windows, 8100 to 28400, and the folder list, 806) for the editor's keys.
+struct MainWindowLink {
+  std::function<void(QMenu& menu)> fillWindowList;
+  std::function<void(int command)> command;
+};
+MainWindowLink& MainWindow();
+
 class Editor final : public kit::ui::FrameWindow {
  public:
   // Number 0 for the internal and signature editors, 1 for template sections; it makes the position
@@ -66,6 +76,8 @@ class Editor final : public kit::ui::FrameWindow {
 
  private:
   void BuildMenu();
+  void InstallAccelerators();
+  void RebuildWindowMenu();
   void PlaceToolBar(bool shown, int location);
   void ApplySettings();
   QFont PaneFont() const;
@@ -96,6 +108,8 @@ class Editor final : public kit::ui::FrameWindow {
   EditorSettings m_settings;
   MleWindow* m_pane = nullptr;
   EditorToolBar* m_toolBar = nullptr;
+  QMenu* m_windowMenu = nullptr;
+  QList<QAction*> m_windowList;  // the main window's entries below "~Cascade"
   bool m_closing = false;
 };
 

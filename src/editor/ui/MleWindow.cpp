@@ -273,12 +273,26 @@ void MleWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool MleWindow::event(QEvent* event) {
-  // Ctrl+A is "Find again" in the windows' menus, not select all: leave it to their accelerator.
+  // The control would claim these before the window's accelerator sees them.
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_A && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) return QWidget::event(event);
+    const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    const bool findAgain = key->key() == Qt::Key_A && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (findAgain || m_windowKeys.contains(pressed)) return QWidget::event(event);
   }
   return QPlainTextEdit::event(event);
+}
+
+void MleWindow::SetWindowKeys(QList<QKeySequence> keys) { m_windowKeys = std::move(keys); }
+
+QList<QKeySequence> MleWindow::CommandKeys() {
+  QList<QKeySequence> keys;
+  auto add = [&keys](const CommandLabel& item) {
+    if (*item.keys && item.command != CMD_CLEAR) keys.append(QKeySequence(QString::fromLatin1(item.keys)));
+  };
+  for (const CommandLabel& item : kEditItems) add(item);
+  for (const CommandLabel& item : kBlockItems) add(item);
+  return keys;
 }
 
 QMenu* MleWindow::BuildContextMenu() {

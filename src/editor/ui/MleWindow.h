@@ -22,6 +22,8 @@
 // - A font or colour set on the pane from outside (not through SetTextFont / SetColors) is reported
 //   as PaneStyleChanged and posted to the owner named with SetOwner as UM_PANESTYLE.
 // - All of it runs on the window thread.
+#include <QKeySequence>
+#include <QList>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <ctime>
@@ -116,6 +118,14 @@ class MleWindow : public QPlainTextEdit {
   // The form the pane reports to (UM_PANESTYLE).
   void SetOwner(kit::WindowRef owner) { m_owner = std::move(owner); }
   FindState& Find() const { return *m_find; }
+  // Keys the owning window's accelerators take from the pane even though the text control has a
+  // meaning of its own for them (Ctrl+C closes an editor rather than copying). Ctrl+A, "Find
+  // again" in every window's menus, is always among them.
+  void SetWindowKeys(QList<QKeySequence> keys);
+  // The keys of the pane's own menu items that the text control would claim for itself; an owner
+  // hands them to the window so that they run the menu's command. Del is not among them: it stays
+  // a typing key.
+  static QList<QKeySequence> CommandKeys();
 
   // Fill an owner's menu with the pane's commands. `activePane` names the pane the commands act on
   // (by default this pane); the menu's items are prepared each time it opens.
@@ -188,6 +198,7 @@ class MleWindow : public QPlainTextEdit {
   int m_lastLine = -1;
   int m_lastColumn = -1;
   kit::WindowRef m_owner;
+  QList<QKeySequence> m_windowKeys;
   FindState m_ownFind;
   FindState* m_find = &m_ownFind;
 };

@@ -137,6 +137,8 @@ int ViewCommand(int mainCommand) {
 
 MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
   TraceLine("MailWin(1)\n");
+  editor::ui::MainWindow() = {[this](QMenu& menu) { AddWindowList(menu, [this](int c) { RunForAnotherWindow(c); }); },
+                              [this](int command) { RunForAnotherWindow(command); }};
   // The product information stays up while the window is built.
   auto about = std::make_unique<dialogs::ui::AboutForm>(nullptr, dialogs::ui::AboutForm::Opened::AtStartUp);
   about->show();
@@ -224,6 +226,7 @@ MailWin::~MailWin() {
   for (auto& hint : m_hints) delete hint.data();
   auto& registry = kit::ObjectRegistry::Instance();
   registry.RemoveObject(kAppFrameObject, static_cast<QWidget*>(this));
+  editor::ui::MainWindow() = {};
   for (QWidget* editor : Editors()) delete editor;
   if (m_templates) registry.RemoveObject(kTemplatesObject, m_templates.get());
   registry.RemoveObject(kFilterManagerObject, m_filters.get());
@@ -378,6 +381,10 @@ void MailWin::RebuildWindowMenu(QMenu& menu) {
     connect(a, &QAction::triggered, this, [this, command] { OnCommand(command); });
   }
   menu.addSeparator();
+  AddWindowList(menu, [this](int command) { OnCommand(command); });
+}
+
+void MailWin::AddWindowList(QMenu& menu, const std::function<void(int)>& run) {
   // One entry per view: the inbox, the outbox, then up to 20 open folder pages (and the next one).
   std::vector<std::pair<int, std::string>> views{{0, "~Inbox message index"}, {1, "~Outbox message index"}};
   for (std::size_t f = 0; f < m_folderViews.size() && f <= 20; ++f) {
@@ -388,14 +395,18 @@ void MailWin::RebuildWindowMenu(QMenu& menu) {
     if (folder) label += folder->description;
     views.emplace_back(int(f) + 3, std::move(label));
   }
+  QPointer<MailWin> self(this);
+  auto go = [self, run](QAction* a, int command) {
+    // The menu may outlive this window (an editor's): then its entries do nothing.
+    QObject::connect(a, &QAction::triggered, a, [self, run, command] {
+      if (self) run(command);
+    });
+  };
   for (const auto& [slot, label] : views) {
     BaseIndexForm* view = slot == 0 ? static_cast<BaseIndexForm*>(m_inbox)
                           : slot == 1 ? static_cast<BaseIndexForm*>(m_outbox)
                                       : static_cast<BaseIndexForm*>(m_folderViews[std::size_t(slot - 3)]);
     auto windows = view ? view->OpenWindows() : std::vector<QWidget*>{};
-    auto go = [this](QAction* a, int command) {
-      connect(a, &QAction::triggered, this, [this, command] { OnCommand(command); });
-    };
     if (windows.empty()) {
       go(menu.addAction(kit::ui::MnemonicText(label)), WindowListCommand(slot, 0));
       continue;
@@ -408,8 +419,14 @@ void MailWin::RebuildWindowMenu(QMenu& menu) {
     }
   }
   menu.addSeparator();
-  QAction* folders = menu.addAction(kit::ui::MnemonicText("~Folder index"));
-  connect(folders, &QAction::triggered, this, [this] { OnCommand(CMD_FOLDER_INDEX); });
+  go(menu.addAction(kit::ui::MnemonicText("~Folder index")), CMD_FOLDER_INDEX);
+}
+
+void MailWin::RunForAnotherWindow(int command) {
+  showNormal();
+  raise();
+  activateWindow();
+  OnCommand(command);
 }
 
 void MailWin::PrepareMenu(const char* title) {
@@ -696,13 +713,8 @@ void MailWin::ConnectViews() {
 }
 
 void MailWin::ConnectMessageWindows(BaseIndexForm& view) {
-  view.onMainCommand = [this](int command) {
-    // The message window's "~Folder index" and window list bring this window forward first.
-    showNormal();
-    raise();
-    activateWindow();
-    OnCommand(command);
-  };
+  // The message window's "~Folder index" and window list bring this window forward first.
+  view.onMainCommand = [this](int command) { RunForAnotherWindow(command); };
   view.allMessageWindows = [this] { return AllMessageWindows(); };
 }
 

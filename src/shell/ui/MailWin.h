@@ -117,6 +117,11 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void PrepareMenu(const char* title);
   // The "~Window" menu, rebuilt each time it opens from the views and their open windows.
   void RebuildWindowMenu(QMenu& menu);
+  // Its entries after "~Tile" and "~Cascade": the views with their open windows and the folder
+  // list, each running `run` with its command. The editors show them in their own menu.
+  void AddWindowList(QMenu& menu, const std::function<void(int)>& run);
+  // A command of another window's "~Window" menu or keys: this window comes forward first.
+  void RunForAnotherWindow(int command);
   // "~Template maintenance": "~New", then one item per section of the template file.
   void RebuildTemplateMenu(QMenu& menu);
   void EditTemplateSection(int index);

@@ -1,6 +1,7 @@
 #include "spelling/ui/SynonymDlg.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,41 @@ namespace {
 constexpr int kMaxPicked = 64;
 
 QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+
+// While a search runs, Esc stops it (rather than closing the dialog) and other input is dropped, so
+// that nothing starts a second search or closes the dialog under the first one.
+class EscapeWatch final : public QObject {
+ public:
+  EscapeWatch() { qApp->installEventFilter(this); }
+  ~EscapeWatch() override { qApp->removeEventFilter(this); }
+  // Asked between the blocks of the search: looks at the input that arrived meanwhile.
+  bool Requested() {
+    QApplication::processEvents();
+    return m_escape;
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) m_escape = true;
+        return true;
+      case QEvent::ShortcutOverride:
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::Close:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  bool m_escape = false;
+};
 
 }  // namespace
 
@@ -102,10 +138,12 @@ void SynonymDlg::CopySelection() {
 }
 
 void SynonymDlg::More() {
+  EscapeWatch escape;
   m_status->setText(QStringLiteral("Searching ..."));
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  std::optional<std::string> found = m_thesaurus.FindNext(m_levels.back().headword);
+  escape.Requested();  // shows the text; an Esc from now on stops the search
+  std::optional<std::string> found = m_thesaurus.FindNext(m_levels.back().headword, [&] { return escape.Requested(); });
   m_status->clear();
+  if (m_thesaurus.Aborted()) return;  // stopped on purpose: no warning, the level stays
   if (!found) return kit::Dialogs().Alarm(kit::WA_WARNING);
   Push(*found);
 }
@@ -114,11 +152,13 @@ void SynonymDlg::LookUp() {
   CopySelection();
   const std::string word = Synonym();
   if (word.empty()) return kit::Dialogs().Alarm(kit::WA_WARNING);
+  EscapeWatch escape;
   m_status->setText(QStringLiteral("Searching ..."));
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  escape.Requested();
   std::optional<std::string> found = m_thesaurus.FindEntry(word);
-  if (!found) found = m_thesaurus.FindNext(word);
+  if (!found) found = m_thesaurus.FindNext(word, [&] { return escape.Requested(); });
   m_status->clear();
+  if (m_thesaurus.Aborted()) return;
   if (!found) return kit::Dialogs().Alarm(kit::WA_WARNING);
   Push(*found);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,6 +11,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcutEvent>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QToolButton>
@@ -67,6 +70,7 @@ class EditorTest : public ::testing::Test {
       if (auto* e = dynamic_cast<Editor*>(w)) editors.emplace_back(e);
     for (auto& e : editors) delete e.data();
     ui::FileDialogs() = m_savedDialogs;
+    ui::MainWindow() = {};
     kit::ObjectRegistry::Instance().PutObject(kit::ui::kPlacementProfileObject, static_cast<kit::Profile*>(nullptr));
   }
   static std::vector<Editor*> OpenEditors() {
@@ -481,6 +485,33 @@ TEST_F(EditorTest, SynonymsReplaceInsertOrAppendWithTheWordsCapitals) {
 
 namespace {
 
+TEST_F(EditorTest, EscStopsASynonymSearchWithoutClosingTheDialog) {
+  WriteDictionaries();
+  auto* e = new Editor(0);
+  e->Pane()->SetText("big");
+  const std::size_t alarms = dialogs.Alarms().size();
+  WhenModal([&](QWidget* d) {
+    auto* dialog = static_cast<spelling::ui::SynonymDlg*>(d);
+    for (const char* button : {"More", "Look up"}) {
+      SCOPED_TRACE(button);
+      const std::size_t levels = dialog->Levels();
+      dialog->PickList()->setCurrentRow(1);  // HUGE: a synonym only, so its look-up has to search
+      QApplication::postEvent(dialog->PickList(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      dialog->Button(button)->click();
+      EXPECT_EQ(dialog->Levels(), levels);
+      EXPECT_TRUE(dialog->isVisible());
+      EXPECT_EQ(dialogs.Alarms().size(), alarms);
+      EXPECT_TRUE(dialog->findChild<QLabel*>("status")->text().isEmpty());
+    }
+    // Without Esc the same search goes on to the next entry naming the word.
+    dialog->Button("More")->click();
+    EXPECT_EQ(dialog->Levels(), 2u);
+    dialog->Button("Cancel")->click();
+  });
+  e->OnCommand(ED_THESAURUS);
+  EXPECT_EQ(Shown(*e), "big");
+}
+
 TEST_F(EditorTest, PrintingQueuesTheFileOrACopyOfTheChangedTextAndWriteToFileWritesTheSelection) {
   std::vector<work::PrintQueueEntry> printed;
   std::vector<std::string> texts;
@@ -530,3 +561,115 @@ TEST_F(EditorTest, PrintingQueuesTheFileOrACopyOfTheChangedTextAndWriteToFileWri
 }
 
 }  // namespace
+
+namespace {
+
+// Takes the shortcut events of a window's actions: records the command a key reaches without
+// carrying it out.
+class KeyCatcher : public QObject {
+ public:
+  int reached = 0;  // 0: no action took the key
+  bool ambiguous = false;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Shortcut) return false;
+    auto* action = qobject_cast<QAction*>(watched);
+    reached = action ? action->data().toInt() : -1;
+    ambiguous = static_cast<QShortcutEvent*>(event)->isAmbiguous();
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST_F(EditorTest, EveryKeyReachesItsCommandAndThePaneGivesUpTheKeysItWouldClaim) {
+  struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int command;  // 0: the pane handles the key itself
+  };
+  const Key keys[] = {
+      {Qt::Key_N, Qt::ControlModifier, 1001},     {Qt::Key_O, Qt::ControlModifier, 1002},
+      {Qt::Key_S, Qt::ControlModifier, 1005},     {Qt::Key_P, Qt::ControlModifier, 1008},
+      {Qt::Key_C, Qt::ControlModifier, 1003},     {Qt::Key_Backspace, Qt::AltModifier, 201},
+      {Qt::Key_Delete, Qt::ShiftModifier, 202},   {Qt::Key_Insert, Qt::ControlModifier, 203},
+      {Qt::Key_BracketRight, Qt::ControlModifier, 204}, {Qt::Key_Plus, Qt::AltModifier, 213},
+      {Qt::Key_Insert, Qt::ShiftModifier, 205},   {Qt::Key_Q, Qt::AltModifier, 206},
+      {Qt::Key_F, Qt::ControlModifier, 208},      {Qt::Key_A, Qt::ControlModifier, 209},
+      {Qt::Key_W, Qt::ControlModifier, 211},      {Qt::Key_R, Qt::ControlModifier, 212},
+      {Qt::Key_F9, Qt::ControlModifier, 501},     {Qt::Key_F1, Qt::AltModifier, 602},
+      {Qt::Key_1, Qt::AltModifier, 8100},         {Qt::Key_2, Qt::AltModifier, 8200},
+      {Qt::Key_3, Qt::AltModifier, 806},          {Qt::Key_4, Qt::AltModifier, 8400},
+      {Qt::Key_5, Qt::AltModifier, 8500},         {Qt::Key_F11, Qt::NoModifier, 2011},
+      {Qt::Key_F2, Qt::NoModifier, 2012},         {Qt::Key_F10, Qt::ShiftModifier, 2013},
+      {Qt::Key_F9, Qt::NoModifier, 2014},         {Qt::Key_Delete, Qt::NoModifier, 0},
+  };
+  auto* e = new Editor(0);
+  e->Pane()->SetText("abc");
+  e->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+  e->Pane()->setFocus();
+  KeyCatcher catcher;
+  for (QAction* action : e->findChildren<QAction*>()) action->installEventFilter(&catcher);
+  for (const Key& k : keys) {
+    SCOPED_TRACE(QKeySequence(QKeyCombination(k.modifiers, k.key)).toString().toStdString());
+    catcher.reached = 0;
+    QTest::keyClick(e->Pane(), k.key, k.modifiers);
+    EXPECT_EQ(catcher.reached, k.command);
+    EXPECT_FALSE(catcher.ambiguous);
+  }
+  for (QAction* action : e->findChildren<QAction*>()) action->removeEventFilter(&catcher);
+
+  // Del, Clear in the menu, deletes the selection, and the character after the cursor when there
+  // is none: it stays a typing key.
+  EXPECT_EQ(Shown(*e), "bc");
+  QTextCursor cursor = e->Pane()->textCursor();
+  cursor.setPosition(1, QTextCursor::KeepAnchor);
+  e->Pane()->setTextCursor(cursor);
+  QTest::keyClick(e->Pane(), Qt::Key_Delete);
+  EXPECT_EQ(Shown(*e), "c");
+
+  // Ctrl+C closes the editor rather than copying; the text was changed, so it asks first.
+  QPointer<Editor> watched(e);
+  dialogs.Answer(kit::MBID_NO);
+  QTest::keyClick(e->Pane(), Qt::Key_C, Qt::ControlModifier);
+  ASSERT_EQ(dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(dialogs.Boxes()[0].title, "Close");
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !watched; }));
+}
+
+TEST_F(EditorTest, TheWindowMenuShowsTheMainWindowsListAndItsKeysReachTheMainWindow) {
+  auto* e = new Editor(0);
+  auto labels = [](QMenu* menu) {
+    std::vector<std::string> shown;
+    for (QAction* a : menu->actions()) shown.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return shown;
+  };
+  // Without a main window there is nothing to list and nowhere to send its keys.
+  EXPECT_EQ(labels(e->PreparedMenu("~Window")), (std::vector<std::string>{"&Tile", "&Cascade"}));
+  e->OnCommand(8100);
+  EXPECT_EQ(dialogs.Alarms().size(), 1u);
+
+  std::vector<int> ran;
+  int listed = 0;
+  ui::MainWindow() = {[&](QMenu& menu) {
+                        ++listed;
+                        QMenu* inbox = menu.addMenu(QStringLiteral("&Inbox message index"));
+                        QObject::connect(inbox->addAction(QStringLiteral("&0 - Index")), &QAction::triggered,
+                                         [&] { ran.push_back(8101); });
+                        menu.addAction(QStringLiteral("&Folder index"));
+                      },
+                      [&](int command) { ran.push_back(command); }};
+  // Rebuilt each time the menu opens, never piled up.
+  e->PreparedMenu("~Window");
+  QMenu* window = e->PreparedMenu("~Window");
+  EXPECT_EQ(listed, 2);
+  EXPECT_EQ(labels(window),
+            (std::vector<std::string>{"&Tile", "&Cascade", "-", "&Inbox message index", "&Folder index"}));
+  window->actions()[3]->menu()->actions()[0]->trigger();
+  e->OnCommand(806);
+  e->OnCommand(8500);
+  EXPECT_EQ(ran, (std::vector<int>{8101, 806, 8500}));
+  EXPECT_EQ(dialogs.Alarms().size(), 1u);
+  ui::MainWindow() = {};
+  EXPECT_EQ(labels(e->PreparedMenu("~Window")), (std::vector<std::string>{"&Tile", "&Cascade"}));
+}

@@ -549,4 +549,32 @@ TEST_F(MailWinEditorsTest, SignatureTemplateSectionsAndTheInternalEditor) {
   reply->Pane()->SetModified(false);
 }
 
+TEST_F(MailWinEditorsTest, AnEditorsWindowMenuListsTheViewsAndItsKeysShowThem) {
+  WriteProfile();
+  dir.Write("ostr.sig", "-- \n");
+  ProgramProfile profile("OSTRC.INI");
+  QPointer<editor::ui::Editor> signature;
+  {
+    ui::MailWin window(profile);
+    window.OnCommand(CMD_EDIT_SIGNATURE);
+    signature = EditorTitled(window, "Ostrail Editor: ostr.sig");
+    ASSERT_TRUE(signature);
+    QMenu* menu = signature->PreparedMenu("~Window");
+    std::vector<std::string> labels;
+    for (QAction* a : menu->actions()) labels.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    EXPECT_EQ(labels, (std::vector<std::string>{"&Tile", "&Cascade", "-", "&Inbox message index",
+                                                "&Outbox message index", "-", "&Folder index"}));
+    menu->actions()[4]->trigger();
+    EXPECT_EQ(window.CurrentSlot(), 1);
+    menu->actions()[6]->trigger();
+    EXPECT_EQ(window.CurrentSlot(), 2);
+    signature->OnCommand(8100);  // Alt+1
+    EXPECT_EQ(window.CurrentSlot(), 0);
+  }
+  // The editors go with the main window, and so does the way to it.
+  EXPECT_FALSE(signature);
+  EXPECT_FALSE(editor::ui::MainWindow().fillWindowList);
+  EXPECT_FALSE(editor::ui::MainWindow().command);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -485,6 +486,28 @@ TEST_F(MessageWindowsTest, TextSearchHitsAreSteppedThroughFromTheWindow) {
   w->OnCommand(compose::MC_PREVIOUS_HIT);
   EXPECT_EQ(w->EntryFileName(), first);
   w->close();
+}
+
+TEST_F(MessageWindowsTest, KeysTheTextControlWouldClaimRunTheWindowsCommands) {
+  WriteList({{"30E70001.RCV", Plain("one")}});
+  ui::IndexForm inbox(nullptr, dir / "mail/ostr.ndx");
+  inbox.LoadRows();
+  QPointer<MessageWin> w = Open(inbox, inbox.EntryAt(0)->fileName());
+  ASSERT_TRUE(w);
+  editor::ui::MleWindow* pane = w->Form()->MessagePane();
+  ASSERT_TRUE(pane->ReadOnly());
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  pane->setFocus();
+  // Cut copies from a read-only pane.
+  QApplication::clipboard()->clear();
+  pane->selectAll();
+  QTest::keyClick(pane, Qt::Key_Delete, Qt::ShiftModifier);
+  EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("one")));
+  EXPECT_EQ(pane->toPlainText().size(), pane->textCursor().selectedText().size());  // nothing cut
+  // Ctrl+C closes the window.
+  QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !w || !w->isVisible(); }));
 }
 
 TEST_F(MessageWindowsTest, PlusMinusAndDelStepAndDeleteInTheReadOnlyPane) {
