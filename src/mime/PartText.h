@@ -14,3 +14,14 @@ std::optional<std::string> SinglePartText(std::string_view contentType, std::str
                                           std::string_view body);
 
 }  // namespace mime
+
+namespace mime {
+
+// The decoded readable text of a plain multipart/mixed or multipart/alternative body (given the
+// value of its Content-Type field): the same text MimeMessage::PlainText gives for it, split out
+// without building a part tree, which costs more than the search that reads it. None when the body
+// holds anything beyond leaf parts with plain headers (nested multiparts, enclosed messages,
+// dispositions, a missing closing boundary, CR line ends): such a message must be read whole.
+std::optional<std::string> SimpleMultipartText(std::string_view contentType, std::string_view body);
+
+}  // namespace mime

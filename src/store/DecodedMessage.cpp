@@ -76,8 +76,15 @@ DecodedMessage DecodeForSearch(const MailMessage& message) {
 std::string QuotableText(const MailMessage& message) {
   if (!BodyNeedsDecoding(message)) return message.body;
   // One text part, as most mail with a transfer encoding is, needs no part tree.
+  // A Content-Type field longer than this is read by the full parser rather than cut, which could
+  // lose its charset or boundary.
+  constexpr std::size_t kTypeCapacity = 4096;
   std::string type, encoding;
-  if (FindHeaderField(message.header, "Content-Type:", type) >= 0) type.erase(0, 13);
+  bool typeWhole = true;
+  if (FindHeaderField(message.header, "Content-Type:", type, kTypeCapacity) >= 0) {
+    typeWhole = type.size() < kTypeCapacity;
+    type.erase(0, 13);
+  }
   if (message.wasDecoded) {
     encoding.clear();
   } else if (FindHeaderField(message.header, "Content-Transfer-Encoding:", encoding) >= 0) {
@@ -85,7 +92,12 @@ std::string QuotableText(const MailMessage& message) {
   }
   std::size_t start = encoding.find_first_not_of(" \t");
   encoding.erase(0, start == std::string::npos ? encoding.size() : start);
-  if (std::optional<std::string> text = mime::SinglePartText(type, encoding, message.body)) return *text;
+  if (typeWhole) {
+    if (std::optional<std::string> text = mime::SinglePartText(type, encoding, message.body)) return *text;
+    // A quoted-printable body read from its file is no multipart any more.
+    if (!message.wasDecoded)
+      if (std::optional<std::string> text = mime::SimpleMultipartText(type, message.body)) return *text;
+  }
   std::string text;
   text.reserve(message.header.size() + 1 + message.body.size());
   text = message.header;
