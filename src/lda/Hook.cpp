@@ -9,11 +9,13 @@ extern char** environ;
 
 namespace lda {
 
-std::string FindHook(const std::string& programDirectory) {
-  std::string path = programDirectory + kHookName;
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) return {};
-  return path;
+std::string FindHook(const std::vector<std::string>& directories) {
+  for (const std::string& directory : directories) {
+    std::string path = directory + kHookName;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0) return path;
+  }
+  return {};
 }
 
 int StartHook(const std::string& hookPath, const std::string& user, const std::string& messagePath) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -54,8 +55,25 @@ struct Destination {
   std::string directory;
 };
 
-Destination ByUserMap(const LdaOptions& options, const std::string& programDirectory, Messages& messages) {
-  std::string mapPath = options.mapPath.value_or(programDirectory + kMapName);
+// The map named by the switch, else the first one present in `directories`; nothing when there is
+// none at all.
+std::optional<std::string> MapPath(const LdaOptions& options, const std::vector<std::string>& directories) {
+  if (options.mapPath) return options.mapPath;
+  for (const std::string& directory : directories)
+    if (std::string path = directory + kMapName; ::access(path.c_str(), F_OK) == 0) return path;
+  return std::nullopt;
+}
+
+Destination ByUserMap(const LdaOptions& options, const std::vector<std::string>& directories, Messages& messages) {
+  std::optional<std::string> located = MapPath(options, directories);
+  if (!located) {
+    // Every place looked at, so that whoever reads the transfer agent's log knows where to put it.
+    std::string tried;
+    for (const std::string& directory : directories) tried += (tried.empty() ? "\"" : ", \"") + directory + kMapName + "\"";
+    messages.Error("%s cfg file open failed: %s\n", kPrefix, tried.c_str());
+    return {kMapFailed, {}};
+  }
+  const std::string& mapPath = *located;
   std::FILE* map = std::fopen(mapPath.c_str(), "re");
   if (!map) {
     messages.Error("%s cfg file open failed: \"%s\"\n", kPrefix, mapPath.c_str());
@@ -97,7 +115,7 @@ Destination BySimpleMode(Messages& messages) {
 int Run(int argc, char** argv, std::FILE* out) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   LdaOptions options = ParseSwitches(args);
-  std::string programDirectory = ProgramDirectory(argc > 0 ? argv[0] : nullptr);
+  const std::vector<std::string> directories = AgentFileDirectories(argc > 0 ? argv[0] : nullptr);
   Messages messages(out, options.debug);
   for (int i = 0; i < argc; ++i) messages.Debug("argv[%d]: \"%s\"", i, argv[i]);
 
@@ -108,7 +126,7 @@ int Run(int argc, char** argv, std::FILE* out) {
   const std::string& user = options.User();
 
   Destination destination =
-      options.mode == DeliveryMode::UserMap ? ByUserMap(options, programDirectory, messages) : BySimpleMode(messages);
+      options.mode == DeliveryMode::UserMap ? ByUserMap(options, directories, messages) : BySimpleMode(messages);
   if (destination.exitCode != kDelivered) return destination.exitCode;
   messages.Debug("Message for %s delivered to user %s\n", user.c_str(), destination.directory.c_str());
 
@@ -153,7 +171,7 @@ int Run(int argc, char** argv, std::FILE* out) {
   messages.Debug("    delivered mail for %s to %s\n", user.c_str(), result.path.c_str());
   if (options.verbose) messages.Error("    delivered mail for %s to %s\n", user.c_str(), result.path.c_str());
 
-  std::string hook = FindHook(programDirectory);
+  std::string hook = FindHook(directories);
   if (!hook.empty()) StartHook(hook, user, result.path);
   return kDelivered;
 }

@@ -13,7 +13,7 @@ struct LdaOptions {
   bool debug = false;
   bool verbose = false;
   DeliveryMode mode = DeliveryMode::Simple;
-  std::optional<std::string> mapPath;    // switch A; otherwise "mailaddr" beside the program
+  std::optional<std::string> mapPath;    // switch A; otherwise the "mailaddr" the agent finds
   std::optional<std::string> inputPath;  // switch F; otherwise standard input
   // Everything after the switches. A switch given after the user name lands here too, so that it
   // spoils the count instead of being taken silently.

@@ -1,8 +1,10 @@
 #include "desktop/InstallLayout.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 
+#include "lda/ProgramDirectory.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
@@ -56,17 +58,25 @@ TEST(SeedDataDirectory, FailuresAreReportedNotHidden) {
   EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
 }
 
-TEST(UserDataDirectory, FollowsTheBaseDirectoryVariables) {
-  {
-    ScopedEnvironment xdg("XDG_DATA_HOME", "/x/data");
-    ScopedEnvironment home("HOME", "/h/joe");
-    EXPECT_EQ(UserDataDirectory(), "/x/data/ostrail");
-  }
-  {
-    // A relative base directory is invalid and ignored.
-    ScopedEnvironment xdg("XDG_DATA_HOME", "relative");
-    ScopedEnvironment home("HOME", "/h/joe/");
-    EXPECT_EQ(UserDataDirectory(), "/h/joe/.local/share/ostrail");
+// The delivery agent keeps its own copy of this rule (it links nothing of the program); both must
+// name the same folder, or a map the user puts beside their mail is not found.
+TEST(UserDataDirectory, FollowsTheBaseDirectoryVariablesAsTheDeliveryAgentDoes) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/x/data", "/h/joe", "/x/data/ostrail"},
+      {"relative", "/h/joe/", "/h/joe/.local/share/ostrail"},  // a relative base directory is invalid
+      {nullptr, "/h/joe", "/h/joe/.local/share/ostrail"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    ScopedEnvironment xdg("XDG_DATA_HOME", c.xdg ? std::optional<std::string>(c.xdg) : std::nullopt);
+    ScopedEnvironment home("HOME", c.home);
+    EXPECT_EQ(UserDataDirectory(), c.expected);
+    EXPECT_EQ(lda::UserDataDirectory(), std::string(c.expected) + "/");
   }
 }
 

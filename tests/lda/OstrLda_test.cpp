@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sys/stat.h>
@@ -60,10 +61,13 @@ class OstrLdaTest : public ::testing::Test {
     for (const auto& a : args) expanded.push_back(T(a));
     ProgramRun run(program);
     run.Args(expanded).Input(input).Env("ETC", etc ? std::optional<std::string>(T(*etc)) : std::nullopt);
-    return run.Run();
+    return Isolated(run).Run();
   }
 
   std::string T(const std::string& text) const { return Replace(text, "{T}", m_temp.Path()); }
+
+  // The agent also looks in the user's data directory: the tester's own must not take part.
+  ProgramRun& Isolated(ProgramRun& run) const { return run.Env("XDG_DATA_HOME", m_temp / "data"); }
 
   // A copy of the agent in a directory of its own, so that the map and hook beside it are the test's.
   std::string InstallAgent() {
@@ -163,7 +167,7 @@ TEST_F(OstrLdaTest, UserMapChoosesTheDirectoryAndUnknownUsersGoToTheFirstLine) {
   fs::remove(m_temp / "bin/mailaddr");
   r = Run({"-P", "joe"}, "x\n", std::nullopt, agent);
   EXPECT_EQ(r.exitCode, 78);
-  EXPECT_EQ(r.errorText, T("    ostrlda: cfg file open failed: \"{T}/bin/mailaddr\"\n"));
+  EXPECT_EQ(r.errorText, T("    ostrlda: cfg file open failed: \"{T}/bin/mailaddr\", \"{T}/data/ostrail/mailaddr\"\n"));
 }
 
 TEST_F(OstrLdaTest, DebugSwitchTracesEveryStep) {
@@ -209,7 +213,8 @@ TEST_F(OstrLdaTest, HookGetsUserAndFileAsArgumentsAndIsNotWaitedFor) {
                                    "read line < {T}/release\n"
                                    "echo done > {T}/hook-done\n"));
   const std::string user = T("joe; touch {T}/pwned $(touch {T}/pwned)");
-  ProgramOutcome r = ProgramRun(agent).Args({"-P", user}).Input("hello\n").TimeLimit(std::chrono::seconds(20)).Run();
+  ProgramRun run(agent);
+  ProgramOutcome r = Isolated(run.Args({"-P", user}).Input("hello\n").TimeLimit(std::chrono::seconds(20))).Run();
   ASSERT_FALSE(r.timedOut) << "the agent waited for its hook";
   ASSERT_EQ(r.exitCode, 0) << r.errorText;
   auto names = Listing(m_temp / "mail");
@@ -226,6 +231,48 @@ TEST_F(OstrLdaTest, HookGetsUserAndFileAsArgumentsAndIsNotWaitedFor) {
   EXPECT_FALSE(fs::exists(m_temp / "pwned"));
 }
 
+// Installed, the agent sits in a system folder with no map or hook beside it; the user's data
+// directory (as the mail program chooses it) holds them. One beside the program still comes first.
+TEST_F(OstrLdaTest, AnInstalledAgentFindsMapAndHookInTheUsersDataDirectory) {
+  fs::create_directories(m_temp / "usr/bin");
+  fs::copy_file(kAgent, m_temp / "usr/bin/ostrlda");
+  const std::string agent = m_temp / "usr/bin/ostrlda";
+  struct Case {
+    const char* name;
+    std::optional<std::string> xdgDataHome;
+    std::string dataDirectory;
+  };
+  const Case cases[] = {
+      {"data home named", "{T}/xdg/", "xdg/ostrail/"},
+      {"data home from the home directory", std::nullopt, "home/.local/share/ostrail/"},
+      {"a relative data home is not one", "xdg", "home/.local/share/ostrail/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(m_temp / "mail");
+    fs::remove_all(m_temp / "xdg");
+    fs::remove_all(m_temp / "home");
+    fs::remove(m_temp / "hook-ran");
+    m_temp.Write(c.dataDirectory + "mailaddr", T("* {T}/mail/\n"));
+    WriteExecutable(c.dataDirectory + "ldarcvd", T("#!/bin/sh\necho \"$1\" > {T}/hook-ran.tmp && mv {T}/hook-ran.tmp {T}/hook-ran\n"));
+    ProgramRun run(agent);
+    run.Args({"-P", "joe"}).Input("hello\n").Env("HOME", m_temp / "home")
+        .Env("XDG_DATA_HOME", c.xdgDataHome ? std::optional<std::string>(T(*c.xdgDataHome)) : std::nullopt);
+    ProgramOutcome r = run.Run();
+    ASSERT_EQ(r.exitCode, 0) << r.errorText;
+    EXPECT_EQ(Listing(m_temp / "mail").size(), 1u);
+    ASSERT_TRUE(WaitForFile(m_temp / "hook-ran"));
+    EXPECT_EQ(m_temp.Read("hook-ran"), "joe\n");
+  }
+
+  m_temp.Write("usr/bin/mailaddr", T("* {T}/beside/\n"));
+  ProgramRun run(agent);
+  ProgramOutcome r = run.Args({"-P", "joe"}).Input("hello\n").Env("HOME", m_temp / "home").Env("XDG_DATA_HOME", std::nullopt).Run();
+  ASSERT_EQ(r.exitCode, 0) << r.errorText;
+  EXPECT_EQ(Listing(m_temp / "beside").size(), 1u);
+  EXPECT_EQ(Listing(m_temp / "mail").size(), 1u) << "the map in the data directory is not used";
+}
+
 TEST_F(OstrLdaTest, ReportsDeliveryOnlyAfterFileAndDirectoryAreSynced) {
   if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here (ptrace not permitted)";
   ProgramRun run("/usr/bin/strace");
@@ -233,7 +280,7 @@ TEST_F(OstrLdaTest, ReportsDeliveryOnlyAfterFileAndDirectoryAreSynced) {
       .Input("hello\n")
       .Env("ETC", m_temp.Path())
       .Env("ASAN_OPTIONS", "detect_leaks=0");  // the leak checker cannot run under a tracer
-  ProgramOutcome r = run.Run();
+  ProgramOutcome r = Isolated(run).Run();
   ASSERT_EQ(r.exitCode, 0) << r.errorText;
 
   std::ifstream trace(m_temp / "trace");

@@ -26,6 +26,8 @@ class ServerProcess {
 
   // Whether a connection to 127.0.0.1:port is accepted right now.
   static bool Answers(std::uint16_t port);
+  // Whether a connection to the local socket at `socketPath` is accepted right now.
+  static bool AnswersAt(const std::string& socketPath);
 
  private:
   pid_t m_pid = -1;

@@ -2,9 +2,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <sys/wait.h>
 #include <thread>
@@ -34,16 +31,7 @@ SessionBus::SessionBus() {
   m_pid = child.pid;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   // The socket file appears at bind(); only a connection shows that the daemon listens.
-  auto answers = [&] {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", socket.c_str());
-    const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    if (fd >= 0) ::close(fd);
-    return ok;
-  };
-  while (!answers()) {
+  while (!ServerProcess::AnswersAt(socket)) {
     int status = 0;
     if (std::chrono::steady_clock::now() > deadline || ::waitpid(m_pid, &status, WNOHANG) == m_pid) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
