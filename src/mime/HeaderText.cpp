@@ -203,4 +203,23 @@ std::string EncodeAddressList(std::string_view utf8) {
   return encoded;
 }
 
+std::string RewriteHeaderFields(std::string_view header,
+                                const std::function<void(std::string_view, std::size_t, std::string&)>& rewrite) {
+  std::string out;
+  out.reserve(header.size());
+  std::size_t pos = 0;
+  while (pos < header.size()) {
+    std::size_t end = header.find('\n', pos);
+    while (end != std::string_view::npos && end + 1 < header.size() &&
+           (header[end + 1] == ' ' || header[end + 1] == '\t'))
+      end = header.find('\n', end + 1);
+    if (end == std::string_view::npos) end = header.size();
+    const std::string_view field = header.substr(pos, end - pos);
+    rewrite(field, field.find(':'), out);
+    out += '\n';
+    pos = end + 1;
+  }
+  return out;
+}
+
 }  // namespace mime

@@ -122,27 +122,15 @@ bool DeclaresMime(std::string_view header) {
 }
 
 std::string EncodeHeader(std::string_view header) {
-  std::string out;
-  std::size_t pos = 0;
-  while (pos < header.size()) {
-    std::size_t end = header.find('\n', pos);
-    while (end != std::string_view::npos && end + 1 < header.size() &&
-           (header[end + 1] == ' ' || header[end + 1] == '\t'))
-      end = header.find('\n', end + 1);
-    if (end == std::string_view::npos) end = header.size();
-    std::string_view field = header.substr(pos, end - pos);
-    std::size_t colon = field.find(':');
-    if (colon != std::string_view::npos && !IsAscii(field)) {
-      std::string_view value = field.substr(colon + 1);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-      out += EncodedField(field.substr(0, colon), value);
-    } else {
+  return RewriteHeaderFields(header, [](std::string_view field, std::size_t colon, std::string& out) {
+    if (colon == std::string_view::npos || IsAscii(field)) {
       out.append(field);
+      return;
     }
-    out += '\n';
-    pos = end + 1;
-  }
-  return out;
+    std::string_view value = field.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    out += EncodedField(field.substr(0, colon), value);
+  });
 }
 
 }  // namespace

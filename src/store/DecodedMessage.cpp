@@ -35,29 +35,15 @@ bool BodyNeedsDecoding(const MailMessage& message) {
 }
 
 std::string DecodeHeader(std::string_view header) {
-  std::string out;
-  out.reserve(header.size());
-  std::size_t pos = 0;
-  while (pos < header.size()) {
-    // One field: its line and the continuation lines after it.
-    std::size_t end = header.find('\n', pos);
-    while (end != std::string_view::npos && end + 1 < header.size() &&
-           (header[end + 1] == ' ' || header[end + 1] == '\t'))
-      end = header.find('\n', end + 1);
-    if (end == std::string_view::npos) end = header.size();
-    std::string_view field = header.substr(pos, end - pos);
-    std::size_t colon = field.find(':');
-    if (colon != std::string_view::npos && field.find("=?") != std::string_view::npos) {
-      out.append(field.substr(0, colon + 1));
-      out += ' ';
-      out += mime::DecodeHeaderText(field.substr(colon + 1));
-    } else {
+  return mime::RewriteHeaderFields(header, [](std::string_view field, std::size_t colon, std::string& out) {
+    if (colon == std::string_view::npos || field.find("=?") == std::string_view::npos) {
       out.append(field);
+      return;
     }
-    out += '\n';
-    pos = end + 1;
-  }
-  return out;
+    out.append(field.substr(0, colon + 1));
+    out += ' ';
+    out += mime::DecodeHeaderText(field.substr(colon + 1));
+  });
 }
 
 }  // namespace
