@@ -110,6 +110,20 @@ work::SendThread::Options SendingTo(const SmtpSink& smtp) {
   return sending;
 }
 
+// A message stored in the outbox as a composed one is, then sent with the view's "~Resend".
+void ResendFromOutbox(ui::MailWin& window, const std::string& mailDirectory, const std::string& text) {
+  std::string name;
+  ASSERT_EQ(store::UniqueMessageName(name, mailDirectory, "OUT"), 0);
+  ASSERT_EQ(kit::WriteFileAtomically(name, text), 0);
+  auto outbox = store::LoadMailList(OutboxIndexPath(CurrentSettings()));
+  ASSERT_TRUE(outbox);
+  ASSERT_NE(store::AppendMailEntry(*outbox, store::MailMessage::FromText(text), name), nullptr);
+  window.Outbox()->ReloadList();
+  ASSERT_EQ(window.Outbox()->RowCount(), 1);
+  window.Outbox()->Box()->SelectRows({0});
+  static_cast<ui::BaseMainForm*>(window.Outbox())->OnCommand(1002);  // "~Resend"
+}
+
 class RealServersWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -189,18 +203,9 @@ TEST_F(RealServersWindowTest, ServersSetUpInTheNotebookFetchAndSendMail) {
   // Dovecot expunges at the end of the session, which may come after the rows.
   EXPECT_TRUE(ProcessEventsUntil([&] { return pop3.StoredCount() == 0; }, 30000)) << pop3.StoredCount();
 
-  // A message in the outbox, stored as a composed one is, then sent with the view's "~Resend".
   const std::string text = "From: ann@home.test\nTo: bob@x.test\nSubject: going out\n\nhello bob\n.a point first\n";
-  std::string name;
-  ASSERT_EQ(store::UniqueMessageName(name, dir / "mail/", "OUT"), 0);
-  ASSERT_EQ(kit::WriteFileAtomically(name, text), 0);
-  auto outbox = store::LoadMailList(OutboxIndexPath(CurrentSettings()));
-  ASSERT_TRUE(outbox);
-  ASSERT_NE(store::AppendMailEntry(*outbox, store::MailMessage::FromText(text), name), nullptr);
-  window.Outbox()->ReloadList();
-  ASSERT_EQ(window.Outbox()->RowCount(), 1);
-  window.Outbox()->Box()->SelectRows({0});
-  static_cast<ui::BaseMainForm*>(window.Outbox())->OnCommand(1002);
+  ResendFromOutbox(window, dir / "mail/", text);
+  ASSERT_FALSE(HasFatalFailure());
   auto sent = [&] {
     const store::MailEntry* e = window.Outbox()->EntryAt(0);
     return e && e->status() == 'S';
@@ -300,16 +305,8 @@ TEST_F(RealServersWindowTest, ProtectedServersSetUpInTheNotebookFetchAndSendMail
   EXPECT_EQ(stored.connection.trustedCertificates, (std::map<std::string, std::string>{{"127.0.0.1", fingerprint}}));
 
   const std::string text = "From: ann@home.test\nTo: bob@x.test\nSubject: going out\n\nhello bob\n";
-  std::string name;
-  ASSERT_EQ(store::UniqueMessageName(name, dir / "mail/", "OUT"), 0);
-  ASSERT_EQ(kit::WriteFileAtomically(name, text), 0);
-  auto outbox = store::LoadMailList(OutboxIndexPath(CurrentSettings()));
-  ASSERT_TRUE(outbox);
-  ASSERT_NE(store::AppendMailEntry(*outbox, store::MailMessage::FromText(text), name), nullptr);
-  window.Outbox()->ReloadList();
-  ASSERT_EQ(window.Outbox()->RowCount(), 1);
-  window.Outbox()->Box()->SelectRows({0});
-  static_cast<ui::BaseMainForm*>(window.Outbox())->OnCommand(1002);  // "~Resend"
+  ResendFromOutbox(window, dir / "mail/", text);
+  ASSERT_FALSE(HasFatalFailure());
   auto sent = [&] {
     const store::MailEntry* e = window.Outbox()->EntryAt(0);
     return e && e->status() == 'S';
