@@ -195,8 +195,14 @@ OutgoingMessage PrepareOutgoing(std::string_view header, std::string_view text,
     return out;
   }
   std::string boundary;
+  auto boundaryInUse = [&](const std::string& b) {
+    if (textBody.find(b) != std::string::npos) return true;
+    for (const OutgoingAttachment& a : attachments)
+      if (a.kind == OutgoingAttachment::Kind::Message && a.bytes.find(b) != std::string::npos) return true;
+    return false;
+  };
   do boundary = NewBoundary();
-  while (textBody.find(boundary) != std::string::npos);
+  while (boundaryInUse(boundary));
   out.header += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\n";
   out.body = "This is a message in MIME format.\n\n--" + boundary + "\n" + textHeader + "\n" + textBody;
   // The line end before a boundary belongs to the boundary (RFC 2046 section 5.1.1): one more keeps
@@ -205,6 +211,23 @@ OutgoingMessage PrepareOutgoing(std::string_view header, std::string_view text,
   if (!out.body.empty() && out.body.back() != '\n') out.body += '\n';
   for (const OutgoingAttachment& a : attachments) {
     out.body += "--" + boundary + "\n";
+    if (a.kind == OutgoingAttachment::Kind::Message) {
+      bool ascii = IsAscii(a.bytes);
+      if (FitsEightBit(a.bytes) && (ascii || eightBit == EightBit::Yes)) {
+        out.body += "Content-Type: message/rfc822\n";
+        out.body += ascii ? "Content-Transfer-Encoding: 7bit\n\n" : "Content-Transfer-Encoding: 8bit\n\n";
+        out.eightBit = out.eightBit || !ascii;
+        out.body += a.bytes;
+        // As for the text: the line end before the boundary is the boundary's own.
+        out.body += '\n';
+        continue;
+      }
+      out.body += "Content-Type: application/octet-stream; name=\"forwarded.eml\"\n";
+      out.body += "Content-Disposition: attachment; filename=\"forwarded.eml\"\n";
+      out.body += "Content-Transfer-Encoding: base64\n\n";
+      out.body += Encode(a.bytes, GMIME_CONTENT_ENCODING_BASE64);
+      continue;
+    }
     out.body += Fold("Content-Type: " + MediaTypeOf(a.name) + "; " + Parameter("name", a.name)) + "\n";
     out.body += Fold("Content-Disposition: attachment; " + Parameter("filename", a.name)) + "\n";
     out.body += "Content-Transfer-Encoding: base64\n\n";

@@ -13,8 +13,14 @@ namespace mime {
 enum class EightBit { No, Yes };
 
 struct OutgoingAttachment {
-  std::string name;   // the file name as the user attached it
+  // A file goes as a base64 part of the type its name suggests. A whole message (forwarded as it
+  // came) goes as a message/rfc822 part, 7bit or 8bit as its bytes allow; a message whose 8-bit
+  // text the server cannot take goes as base64 application/octet-stream named "forwarded.eml",
+  // since RFC 2046 section 5.2.1 allows no other encoding for message/rfc822.
+  enum class Kind { File, Message };
+  std::string name;   // the file name as the user attached it; unused for a message
   std::string bytes;
+  Kind kind = Kind::File;
 };
 
 struct OutgoingMessage {

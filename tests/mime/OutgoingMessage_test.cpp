@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "mime/MimeMessage.h"
+#include "support/Hex.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
 
 namespace mime {
 namespace {
+
+using testing_support::Hex;
 
 std::string Field(const OutgoingMessage& m, std::string_view name) {
   std::size_t at = ("\n" + m.header).find("\n" + std::string(name) + ":");
@@ -69,6 +74,63 @@ TEST(OutgoingMessageTest, AttachmentsBecomeNamedBase64Parts) {
   EXPECT_EQ(read.Attachments()[1].name, "notes.txt");
   EXPECT_EQ(read.AttachmentBytes(1), "x");
   EXPECT_NE(out.body.find("filename*=UTF-8''bild%20%C3%A4.png"), std::string::npos);
+}
+
+// A message forwarded whole, read back by an independent reader (Python's email package): the
+// user's text is the first part and the enclosed message's fields and body come back byte for
+// byte, or, where its bytes cannot travel as they are, the whole message comes back as a file.
+TEST(OutgoingMessageTest, ForwardedMessageComesBackWhole) {
+  const std::string utf8Header = "From: Zo\xC3\xAB <z@example.org>\nSubject: Gr\xC3\xBC\xC3\x9F" "e\nX-Folded: one\n two\n";
+  const std::string asciiHeader = "From: a@example.org\nSubject: plain\nX-Folded: one\n two\n";
+  struct Case {
+    const char* name;
+    std::string header;
+    std::string body;
+    EightBit eightBit;
+    std::string encoding;  // of the message/rfc822 part; empty: sent as forwarded.eml
+  } cases[] = {
+      {"ascii", asciiHeader, "body line\n--looks like a boundary\n\nend\n", EightBit::No, "7bit"},
+      {"ascii, no last line end", asciiHeader, "body\nlast", EightBit::No, "7bit"},
+      {"8-bit, 8bit server", utf8Header, "\xC3\xBC" "ber 100 \xE2\x82\xAC\n", EightBit::Yes, "8bit"},
+      {"8-bit, 7bit server", utf8Header, "\xC3\xBC" "ber 100 \xE2\x82\xAC\n", EightBit::No, ""},
+      {"line too long", asciiHeader, std::string(1200, 'a') + "\n", EightBit::Yes, ""},
+  };
+  testing_support::TempDir dir;
+  for (const Case& c : cases) {
+    const std::string original = c.header + "\n" + c.body;
+    OutgoingMessage out = PrepareOutgoing("Subject: Fwd: x\n", "see below\n",
+                                          {{"", original, OutgoingAttachment::Kind::Message}}, c.eightBit);
+    EXPECT_EQ(out.eightBit, c.encoding == "8bit") << c.name;
+    dir.Write("read.eml", out.header + "\n" + out.body);
+    testing_support::ProgramOutcome read =
+        testing_support::ProgramRun("/usr/bin/python3").Args({READ_MIME_SCRIPT, dir / "read.eml"}).Run();
+    ASSERT_EQ(read.exitCode, 0) << read.errorText;
+    const std::string& text = read.outputText;
+    EXPECT_NE(text.find("\ntext \"see below\\n\"\n"), std::string::npos) << c.name << "\n" << text;
+    EXPECT_EQ(text.find("defect"), std::string::npos) << c.name << "\n" << text;
+    if (c.encoding.empty()) {
+      EXPECT_NE(text.find("\nattachment \"forwarded.eml\" application/octet-stream " + Hex(original) + "\n"),
+                std::string::npos)
+          << c.name << "\n" << text;
+      EXPECT_EQ(text.find("enclosed"), std::string::npos) << c.name;
+      continue;
+    }
+    EXPECT_NE(out.body.find("Content-Type: message/rfc822\nContent-Transfer-Encoding: " + c.encoding + "\n"),
+              std::string::npos)
+        << c.name;
+    std::string expected = "enclosed-at 1\n";
+    for (std::size_t pos = 0; pos < c.header.size();) {
+      std::size_t end = pos;
+      do end = c.header.find('\n', end + 1);
+      while (c.header[end + 1] == ' ');
+      std::string field = c.header.substr(pos, end - pos);
+      std::size_t colon = field.find(':');
+      expected += "enclosed-header " + field.substr(0, colon) + " " + Hex(field.substr(colon + 2)) + "\n";
+      pos = end + 1;
+    }
+    expected += "enclosed-body " + Hex(c.body) + "\n";
+    EXPECT_NE(text.find(expected), std::string::npos) << c.name << "\n" << text;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "net/Service.h"
 #include "shell/Session.h"
 #include "store/MailMessage.h"
+#include "support/Hex.h"
 #include "support/LoopbackOptions.h"
 #include "support/ProgramRun.h"
 #include "support/RecordingWindow.h"
@@ -24,6 +25,7 @@
 
 namespace {
 
+using testing_support::Hex;
 using testing_support::TempDir;
 using namespace std::chrono_literals;
 
@@ -45,16 +47,6 @@ std::string Json(std::string_view value) {
     }
   }
   return out + "\"";
-}
-
-std::string Hex(std::string_view bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (char c : bytes) {
-    out += digits[static_cast<unsigned char>(c) >> 4];
-    out += digits[static_cast<unsigned char>(c) & 15];
-  }
-  return out;
 }
 
 std::string ReadWithPython(const TempDir& dir, const std::string& message) {
