@@ -28,6 +28,7 @@ struct HeaderValues {
   bool keepCopy = false;
   bool requestReceipt = false;
   std::string templateName;
+  bool forwardWhole = false;  // forward mode: the message goes along as it came, not quoted
 };
 
 // The settings the dialog starts from when it has no message.

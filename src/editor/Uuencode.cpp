@@ -40,6 +40,20 @@ void AppendDataLine(std::string& out, const unsigned char* bytes, std::size_t co
   out += '\n';
 }
 
+void AppendDataLines(std::string& out, std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size(); at += kBytesPerLine)
+    AppendDataLine(out, reinterpret_cast<const unsigned char*>(bytes.data()) + at,
+                   std::min(kBytesPerLine, bytes.size() - at));
+  AppendDataLine(out, nullptr, 0);
+}
+
+// The introduction that begins at `at`, if any.
+std::string_view IntroductionAt(std::string_view text, std::size_t at) {
+  for (std::string_view intro : {kAttachmentIntroduction, kForwardIntroduction})
+    if (text.substr(at).starts_with(intro)) return intro;
+  return {};
+}
+
 // "begin %o %s": the mode is read and ignored; the name ends at the first white space.
 std::string BeginLineName(std::string_view line) {
   std::size_t pos = 6;
@@ -127,6 +141,18 @@ int UuencodeFile(const std::string& path, std::string& output) {
   return 0;
 }
 
+std::string UuencodeForwardedMessage(std::string_view message) {
+  std::string block;
+  block.reserve(message.size() * 62 / 45 + 256);
+  block += kForwardIntroduction;
+  block += "begin 644 ";
+  block += kForwardedMessageName;
+  block += '\n';
+  AppendDataLines(block, message);
+  block += "end\n";
+  return block;
+}
+
 std::string AttachmentFileName(std::string_view name) {
   auto slash = name.find_last_of("/\\");
   if (slash != std::string_view::npos) name = name.substr(slash + 1);
@@ -183,15 +209,19 @@ int UudecodeNext(std::string_view text, const std::string& directory, Overwrite 
 std::string TakeAttachmentBlocks(std::string_view text, std::vector<AttachmentBlock>& blocks) {
   std::string rest;
   std::size_t done = 0;
-  for (std::size_t at = text.find(kAttachmentIntroduction); at != std::string_view::npos;
-       at = text.find(kAttachmentIntroduction, at + 1)) {
+  // Both introductions begin with the same blank lines; each candidate is checked for either.
+  const std::string_view lead = kAttachmentIntroduction.substr(0, 2);
+  for (std::size_t at = text.find(lead); at != std::string_view::npos; at = text.find(lead, at + 1)) {
     if (at < done) continue;
-    std::size_t pos = at + kAttachmentIntroduction.size();
+    std::string_view intro = IntroductionAt(text, at);
+    if (intro.empty()) continue;
+    std::size_t pos = at + intro.size();
     std::string line;
     std::size_t next = store::CopyTextLine(line, kLineCapacity, text, pos);
     if (next == std::string_view::npos || !line.starts_with("begin ")) continue;
     AttachmentBlock block;
     block.name = AttachmentFileName(BeginLineName(line));
+    if (intro == kForwardIntroduction) block.kind = AttachmentBlock::Kind::ForwardedMessage;
     pos = next;
     if (block.name.empty() || !DecodeDataLines(text, pos, block.bytes)) continue;
     rest.append(text.substr(done, at - done));

@@ -11,10 +11,18 @@ namespace editor {
 // What precedes every attachment. The signature separator keeps reply quoting and reflow away from
 // the encoded lines.
 inline constexpr std::string_view kAttachmentIntroduction = "\n\nUUEncoded file attachment follows...\n-- \n";
+// What precedes a message forwarded whole. Kept apart from file attachments so that the message
+// can go as a message of its own (message/rfc822) when attachments are sent as MIME parts; sent
+// uuencoded, it arrives as the file "forwarded.eml".
+inline constexpr std::string_view kForwardIntroduction = "\n\nUUEncoded forwarded message follows...\n-- \n";
+inline constexpr std::string_view kForwardedMessageName = "forwarded.eml";
 
 // Replaces `output` by the attachment block for the file at `path`. Returns 0, or -1 when the file
 // cannot be read (the output is then untouched).
 int UuencodeFile(const std::string& path, std::string& output);
+
+// The block carrying a whole message forwarded as it came.
+std::string UuencodeForwardedMessage(std::string_view message);
 
 enum UudecodeStatus : int {
   kUudecodeDone = 1,          // one attachment handled; position is after it
@@ -33,12 +41,14 @@ int UudecodeNext(std::string_view text, const std::string& directory, Overwrite 
                  std::size_t& position, std::string* target = nullptr);
 
 struct AttachmentBlock {
+  enum class Kind { File, ForwardedMessage };
   std::string name;  // as AttachmentFileName gives it
   std::string bytes;
+  Kind kind = Kind::File;
 };
 
-// Takes out of a message text the attachment blocks this program appends (the introduction, a begin
-// line, the data, the end line), so that they can be sent as MIME parts instead. Only complete
+// Takes out of a message text the attachment blocks this program appends (either introduction, a
+// begin line, the data, the end line), so that they can be sent as MIME parts instead. Only complete
 // blocks with a usable name are taken; anything else stays in the text as it is. Returns the text
 // without them.
 std::string TakeAttachmentBlocks(std::string_view text, std::vector<AttachmentBlock>& blocks);

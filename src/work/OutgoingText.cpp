@@ -12,7 +12,10 @@ mime::OutgoingMessage OutgoingText(const store::MailMessage& message, AttachAs a
     std::string text = editor::TakeAttachmentBlocks(message.body, blocks);
     if (!blocks.empty()) {
       for (editor::AttachmentBlock& block : blocks)
-        attachments.push_back({std::move(block.name), std::move(block.bytes)});
+        attachments.push_back({std::move(block.name), std::move(block.bytes),
+                               block.kind == editor::AttachmentBlock::Kind::ForwardedMessage
+                                   ? mime::OutgoingAttachment::Kind::Message
+                                   : mime::OutgoingAttachment::Kind::File});
       return mime::PrepareOutgoing(message.header, text, attachments, eightBit);
     }
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The header and body a stored message goes out with (see mime/OutgoingMessage.h): attachments
-// this program appended as uuencoded blocks become MIME parts when the user sends attachments as
-// MIME, and stay in the text as they are when not.
+// this program appended as uuencoded blocks (files, and a message forwarded whole) become MIME
+// parts when the user sends attachments as MIME, and stay in the text as they are when not.
 #include "mime/OutgoingMessage.h"
 
 namespace store {

@@ -180,3 +180,33 @@ TEST(Uudecode, ExistingTargetNeedsOverwriteAndUncreatableTargetFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message forwarded whole travels in a block of its own kind: taken out of the text apart from
+// file attachments, with its bytes as they were, and still an ordinary file to a detaching reader.
+TEST(Uuencode, ForwardedMessageBlocksAreTakenApartFromFiles) {
+  TempDir dir;
+  const std::string original = "From: a@x.test\nSubject: hi\n\nbegin 666 not-a-block\n\n\nline\r\nlast";
+  const std::string forwarded = editor::UuencodeForwardedMessage(original);
+  ASSERT_EQ(forwarded.substr(0, editor::kForwardIntroduction.size() + 24),
+            std::string(editor::kForwardIntroduction) + "begin 644 forwarded.eml\n");
+  const std::string text = "See below." + Encoded(dir, "a.bin", "file bytes") + "between\n" + forwarded + "after\n";
+
+  std::vector<editor::AttachmentBlock> blocks;
+  EXPECT_EQ(editor::TakeAttachmentBlocks(text, blocks), "See below.between\nafter\n");
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].kind, editor::AttachmentBlock::Kind::File);
+  EXPECT_EQ(blocks[0].bytes, "file bytes");
+  EXPECT_EQ(blocks[1].kind, editor::AttachmentBlock::Kind::ForwardedMessage);
+  EXPECT_EQ(blocks[1].name, "forwarded.eml");
+  EXPECT_EQ(blocks[1].bytes, original);
+
+  std::string names;
+  std::size_t position = text.find(editor::kForwardIntroduction);
+  EXPECT_EQ(UudecodeNext(text, dir.Path(), Overwrite::No, names, position), editor::kUudecodeDone);
+  EXPECT_EQ(names, "forwarded.eml\n");
+  EXPECT_EQ(dir.Read("forwarded.eml"), original);
+}
+
+}  // namespace

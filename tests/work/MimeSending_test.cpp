@@ -122,6 +122,28 @@ TEST(MimeSending, AnIndependentReaderGetsTheTextHeadersAndAttachment) {
   EXPECT_EQ(same.body, ascii.body);
 }
 
+// A message forwarded whole goes as an enclosed message when attachments go as MIME parts, and
+// stays a uuencoded block of the text when they do not.
+TEST(MimeSending, AMessageForwardedWholeArrivesEnclosed) {
+  TempDir dir;
+  const std::string body = "Gr\xC3\xBC\xC3\x9F" "e\n\nbegin 666 x\n";
+  const std::string original = "From: a@x.test\nSubject: Plans\n\n" + body;
+  const store::MailMessage draft = store::MailMessage::FromText(
+      "From: me@home.test\nTo: b@x.test\nSubject: Plans\n\nHere it is.\n" + editor::UuencodeForwardedMessage(original));
+
+  mime::OutgoingMessage out = work::OutgoingText(draft, work::AttachAs::MimeParts, mime::EightBit::Yes);
+  std::string read = ReadWithPython(dir, out.header + "\n" + out.body);
+  EXPECT_NE(read.find("\ntext \"Here it is.\\n\"\n"), std::string::npos) << read;
+  EXPECT_NE(read.find("enclosed-at 1\nenclosed-header From " + Hex("a@x.test") + "\nenclosed-header Subject " +
+                      Hex("Plans") + "\nenclosed-body " + Hex(body) + "\n"),
+            std::string::npos)
+      << read;
+  EXPECT_EQ(read.find("defect"), std::string::npos) << read;
+
+  mime::OutgoingMessage uu = work::OutgoingText(draft, work::AttachAs::Uuencoded, mime::EightBit::Yes);
+  EXPECT_EQ(uu.body, draft.body);
+}
+
 TEST(MimeSending, PassesThroughSmtpSinkUnchanged) {
   testing_support::SmtpSink sink;
   if (!sink.Start()) SKIP_OR_FAIL(sink.Problem());

@@ -25,6 +25,7 @@
 #include "compose/ui/MessageReadingView.h"
 #include "compose/ui/WritingSettings.h"
 #include "dialogs/ui/HeaderTextForm.h"
+#include "editor/ForwardedMessage.h"
 #include "editor/ui/MleWindow.h"
 #include "kit/AtomicFile.h"
 #include "kit/DialogService.h"
@@ -506,11 +507,17 @@ void BaseMessageForm::Forward() {
   EditHeaderForm dialog(this, draft.get(), HeaderMode::Forward);
   if (dialog.exec() != QDialog::Accepted) return;
   ComposeRequest request = TemplateRequestOf(s, dialog.TemplateName());
-  request.quotePrefix = "";
+  const bool whole = dialog.ForwardWhole();
+  // Forwarded whole, the message goes along as it came and is not quoted as well.
+  if (whole)
+    request.quotePrefix.reset();
+  else
+    request.quotePrefix = "";
   request.width = kForwardWidth;
   request.quoteEnd = QuoteEnd::Whole;
   request.words.source = &source;
   ComposeFromTemplate(*draft, source, request);
+  if (whole) editor::AppendForwardedMessage(*draft, source);
   ApplyHeaderDialog(dialog, *draft);
   BeginWriting(std::move(draft));
   ShowWriting();

@@ -36,6 +36,9 @@ namespace {
 constexpr int kAddressItemBase = 2000;
 constexpr int kGroupItemBase = 3000;
 
+// The last choice of "Forward as attachment" in this run.
+bool s_forwardWhole = false;
+
 const char kNoForwardTemplate[] =
     "A default FORWARD message template could not be found.  Please select a template that properly formats the "
     "message for forwarding.  Ostrail looks for the first template section starting with the text \"Forward\" and "
@@ -96,6 +99,16 @@ EditHeaderForm::EditHeaderForm(QWidget* owner, store::MailMessage* message, Head
   m_sendNow = check(314, "Send ~immediately (otherwise message will be held)", m_initial.sendNow);
   m_keepCopy = check(312, "~Save a copy of this message in your outbox", m_initial.keepCopy);
   m_receipt = check(311, "~Request a return receipt", m_initial.requestReceipt);
+  if (mode == HeaderMode::Forward) {
+    // The choice holds for the rest of the run: who forwards one message whole forwards the next so.
+    m_forwardWhole = check(0, "Forward as ~attachment (the message as it came)", s_forwardWhole);
+    m_forwardWhole->setObjectName("forwardWhole");
+    // Shown only: a message forwarded whole is not quoted as well.
+    const bool quoted = m_quote->isChecked();
+    auto showQuote = [this, quoted](bool whole) { m_quote->setChecked(quoted && !whole); };
+    connect(m_forwardWhole, &QCheckBox::toggled, this, showQuote);
+    showQuote(m_forwardWhole->isChecked());
+  }
   column->addWidget(flags);
   column->addWidget(dialogs::ui::MakeButtons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
                                              dialogs::HelpTopic::Writing));
@@ -159,6 +172,7 @@ HeaderValues EditHeaderForm::Values() const {
   v.sendNow = m_sendNow->isChecked();
   v.keepCopy = m_keepCopy->isChecked();
   v.requestReceipt = m_receipt->isChecked();
+  v.forwardWhole = m_forwardWhole && m_forwardWhole->isChecked();
   v.templateName = m_template->currentIndex() >= 0 ? m_template->currentData().toByteArray().toStdString() : "";
   return v;
 }
@@ -234,6 +248,7 @@ void EditHeaderForm::accept() {
     m_message->keepCopy = m_keepCopy->isChecked();
     m_message->sendNow = m_sendNow->isChecked();
   }
+  if (m_forwardWhole) s_forwardWhole = m_forwardWhole->isChecked();
   if (m_to->text().trimmed().isEmpty()) {
     kit::ShowMessage("Missing Addressee",
                      "\nYou have left the TO field blank.  You cannot send a message without specifying a target "

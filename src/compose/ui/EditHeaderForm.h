@@ -28,6 +28,8 @@ class EditHeaderForm final : public kit::ui::BaseForm {
   // The template section chosen, and whether the answered message is to be quoted.
   std::string TemplateName() const { return Values().templateName; }
   bool Quote() const { return Values().quote; }
+  // Forward mode: whether the message goes along as an attached message instead of quoted.
+  bool ForwardWhole() const { return Values().forwardWhole; }
   HeaderMode Mode() const { return m_mode; }
 
   // Fields given from outside (a mailto address); empty ones leave the dialog's own value.
@@ -61,6 +63,7 @@ class EditHeaderForm final : public kit::ui::BaseForm {
   QCheckBox* m_sendNow = nullptr;
   QCheckBox* m_keepCopy = nullptr;
   QCheckBox* m_receipt = nullptr;
+  QCheckBox* m_forwardWhole = nullptr;  // forward mode only
   QComboBox* m_template = nullptr;
 };
 

@@ -20,6 +20,7 @@
 #include "compose/ui/BaseMessageForm.h"
 #include "compose/ui/EditHeaderForm.h"
 #include "compose/ui/MessageWin.h"
+#include "editor/Uuencode.h"
 #include "editor/ui/MleWindow.h"
 #include "kit/MutexSemaphore.h"
 #include "kit/ObjectRegistry.h"
@@ -67,6 +68,13 @@ std::string Field(store::MailMessage& m, const char* name) {
   std::string value;
   store::GetHeaderValue(m, name, value);
   return value;
+}
+
+// Not a check: a picture of a window for anyone without a display (build/test/tests/shell/ui/).
+void SavePicture(QWidget* w, const char* name) {
+  const char* bin = std::getenv("OSTR_SCREENSHOT_DIR");
+  QApplication::processEvents();
+  EXPECT_TRUE(w->grab().save(QString::fromStdString(std::string(bin ? bin : SCREENSHOT_DIR) + "/" + name)));
 }
 
 // Acts on the header dialog once it is up.
@@ -302,6 +310,58 @@ TEST_F(CompositionTest, AForwardKeepsTheSubjectAndCarriesTheWholeMessage) {
   EXPECT_NE(draft.body.find("-- \nAnn\n"), std::string::npos);
   EXPECT_FALSE(w->PreparedMenu("~Message")->actions().isEmpty());
   EXPECT_FALSE(w->MenuItem(compose::MC_FORWARD)->isEnabled());  // no forward of a forward being written
+}
+
+// Forwarded as an attachment, the message goes along as its file holds it (still encoded, so the
+// recipient gets what was sent) in place of its quoted text, past reformatting, and the choice is
+// offered again for the next forward.
+TEST_F(CompositionTest, AMessageForwardedAsAnAttachmentGoesAlongAsItCame) {
+  CurrentSettings().reformatOutgoing = 1;
+  const std::string original =
+      Received("From: ann@example.org\nSubject: Plans\nMIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n"
+               "Content-Transfer-Encoding: base64\n",
+               "SGFsbG8gWm/Dqywgd2llIGdlaHQncz8=\n");
+  MessageWin* w = OpenReceived(original);
+  ASSERT_NE(w, nullptr);
+  OnHeaderDialog([](EditHeaderForm& d) {
+    QCheckBox* whole = d.findChild<QCheckBox*>("forwardWhole");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_FALSE(whole->isChecked());
+    EXPECT_EQ(whole->text().toStdString(), "Forward as &attachment (the message as it came)");
+    whole->setChecked(true);
+    d.FieldOf(307)->setText("bob@example.org");
+    SavePicture(&d, "edit-header-form-forward.png");
+    d.accept();
+  });
+  w->OnCommand(compose::MC_FORWARD);
+  ASSERT_TRUE(w->Form()->Writing());
+  const std::string written = w->Form()->ReplyPane()->Text();
+  EXPECT_EQ(written.rfind("----- Forwarded message -----", 0), 0u) << written;
+  EXPECT_EQ(written.find("Hallo"), std::string::npos) << written;  // not quoted as well
+
+  w->OnCommand(compose::MC_REPLY);
+  std::vector<std::string> sent = OutboxFiles();
+  ASSERT_EQ(sent.size(), 1u);
+  store::MailMessage stored = store::MailMessage::FromFile(dir / ("mail/" + sent[0]));
+  std::vector<editor::AttachmentBlock> blocks;
+  editor::TakeAttachmentBlocks(stored.body, blocks);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].kind, editor::AttachmentBlock::Kind::ForwardedMessage);
+  EXPECT_EQ(blocks[0].bytes, original);
+
+  ASSERT_FALSE(w->Form()->Writing());
+  OnHeaderDialog([](EditHeaderForm& d) {
+    QCheckBox* whole = d.findChild<QCheckBox*>("forwardWhole");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_TRUE(whole->isChecked());
+    whole->setChecked(false);
+    d.FieldOf(307)->setText("bob@example.org");
+    d.accept();
+  });
+  w->OnCommand(compose::MC_FORWARD);
+  ASSERT_TRUE(w->Form()->Writing());
+  EXPECT_NE(w->Form()->ReplyPane()->Text().find("Hallo Zo"), std::string::npos);  // quoted, decoded
+  EXPECT_EQ(w->Form()->ReplyPane()->Text().find("forwarded.eml"), std::string::npos);
 }
 
 TEST_F(CompositionTest, WithoutAForwardSectionTheDialogWarnsAndOffersTheFirst) {
@@ -584,11 +644,7 @@ TEST_F(CompositionTest, TheExternalEditorsTextComesBackWhenItEnds) {
 // Not checks: pictures of the writing form and the two dialogs for anyone without a display
 // (build/test/tests/shell/ui/*.png).
 TEST_F(CompositionTest, ScreenshotsOfWriting) {
-  const char* bin = std::getenv("OSTR_SCREENSHOT_DIR");
-  auto save = [&](QWidget* w, const char* name) {
-    QApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(QString::fromStdString(std::string(bin ? bin : SCREENSHOT_DIR) + "/" + name)));
-  };
+  auto save = SavePicture;
   CurrentSettings().splitReplyEditor = 1;
   MessageWin* w = OpenReceived(Received("From: Ann Example <ann@example.org>\nReply-to: team@example.org\n"
                                         "Subject: Minutes of Tuesday\n",
