@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compose/MessageCommands.h"
+#include "editor/EditorCommands.h"
 #include "shell/Commands.h"
 #include "support/QtTestApp.h"
 #include "support/SkipOrFail.h"
@@ -28,6 +29,7 @@ std::set<std::string> ToolBarIconNames() {
   std::set<std::string> names;
   for (const auto& b : shell::kMainToolbar) names.emplace(b.iconName);
   for (const auto& b : compose::kMessageToolbar) names.emplace(b.iconName);
+  for (const auto& b : editor::kEditorToolbar) names.emplace(b.iconName);
   return names;
 }
 
