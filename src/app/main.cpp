@@ -12,6 +12,7 @@
 #include "desktop/ui/InstanceServer.h"
 #include "dialogs/ui/HelpWindow.h"
 #include "kit/ObjectRegistry.h"
+#include "kit/OpenedCopies.h"
 #include "kit/Trace.h"
 #include "kit/ui/QtDialogService.h"
 #include "shell/ProgramProfile.h"
@@ -22,6 +23,19 @@
 #include "shell/ui/MailWin.h"
 #include "shell/ui/MailtoRequest.h"
 #include "store/StoreLayout.h"
+
+namespace {
+
+// Copies of attachments handed to the desktop's opener outlive the opener, so they cannot go when
+// it returns; the ones nobody has touched for a day go at start and at exit instead.
+void RemoveStaleOpenedCopies() {
+  std::string error;
+  if (kit::OpenedCopies(kit::OpenedCopies::DefaultParent())
+          .RemoveStale(std::chrono::system_clock::now(), kit::kOpenedCopyLifetime, error) < 0)
+    std::cerr << "Ostrail: " << error << "\n";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (std::string error; !desktop::EnterUserDataDirectory(error)) {
@@ -37,6 +51,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  RemoveStaleOpenedCopies();
   shell::StartupOptions& options = shell::CurrentOptions();
   options = shell::ParseCommandLine(args);
   shell::automaticWork = options.automaticWork;
@@ -80,5 +95,6 @@ int main(int argc, char** argv) {
   }
   kit::ObjectRegistry::Instance().RemoveObject(shell::kProgramProfileObject, &programProfile.Profile());
   desktop::SetCurrentKeyring(nullptr);
+  RemoveStaleOpenedCopies();
   return result;
 }

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "kit/Descriptor.h"
+
 namespace desktop {
 
 std::string EncodeHandoff(std::string_view text) {
@@ -49,24 +51,6 @@ std::string MailtoArgument(const std::vector<std::string>& args) {
   return {};
 }
 
-namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : m_fd(fd) {}
-  ~Descriptor() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return m_fd; }
-
- private:
-  int m_fd;
-};
-
-}  // namespace
-
 HandoffResult HandToRunningInstance(const std::string& socketPath, std::string_view text, int timeoutMs) {
   if (text.size() > kMaxHandoffText) return HandoffResult::Failed;
   sockaddr_un address{};
@@ -75,7 +59,7 @@ HandoffResult HandToRunningInstance(const std::string& socketPath, std::string_v
   std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
   // Non-blocking from the start: an instance that stopped accepting (its queue full) or reading must
   // not hold the new start; every wait below is bounded by the one deadline.
-  Descriptor sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  kit::Descriptor sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (sock.Get() < 0) return HandoffResult::Failed;
   if (::connect(sock.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
     return errno == ENOENT || errno == ECONNREFUSED ? HandoffResult::NoListener : HandoffResult::Failed;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <random>
+#include <vector>
 
 #include "mime/Charset.h"
 #include "mime/GMimeSetup.h"
@@ -34,9 +35,11 @@ bool IsAddressField(std::string_view name) {
   return false;
 }
 
-// Folds a long field line at blanks so that lines stay near 78 characters (RFC 5322 section 2.2.3).
+// Lines are kept near 78 characters (RFC 5322 section 2.2.3).
+constexpr std::size_t kLineWidth = 76;
+
+// Folds a long field line at blanks.
 std::string Fold(std::string_view line) {
-  constexpr std::size_t kWidth = 76;
   std::string out;
   std::size_t column = 0;
   std::size_t pos = 0;
@@ -44,7 +47,7 @@ std::string Fold(std::string_view line) {
     std::size_t blank = line.find(' ', pos + 1);
     if (blank == std::string_view::npos) blank = line.size();
     std::string_view word = line.substr(pos, blank - pos);  // with its leading blank, if any
-    if (column > 0 && column + word.size() > kWidth && word.front() == ' ') {
+    if (column > 0 && column + word.size() > kLineWidth && word.front() == ' ') {
       out += "\n";
       column = 0;
     }
@@ -72,27 +75,93 @@ std::string Encode(std::string_view bytes, GMimeContentEncoding encoding) {
   return out;
 }
 
-// A parameter value (RFC 2231 section 4 where it is not plain ASCII): `name="value"` or
-// `name*=UTF-8''percent-encoded`.
-std::string Parameter(std::string_view name, std::string_view value) {
-  bool plain = IsAscii(value);
-  for (char c : value)
-    if (static_cast<unsigned char>(c) < 32 || c == '"' || c == '\\') plain = false;
-  if (plain) return std::string(name) + "=\"" + std::string(value) + "\"";
-  std::string utf8 = ToUtf8(value, "");
-  std::string out = std::string(name) + "*=UTF-8''";
-  static const char* hex = "0123456789ABCDEF";
-  for (char c : utf8) {
+// Whether a value can go out as a quoted string as it is: printable ASCII that needs no escape.
+bool IsPlainValue(std::string_view value) {
+  for (char c : value) {
     auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u >= 127 || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+// The value's UTF-8 bytes percent-encoded (RFC 2231 section 4), one string per character, so that
+// a value cut into sections never splits an escape or a character and every section is text that
+// a reader can decode on its own.
+std::vector<std::string> EncodedCharacters(std::string_view value) {
+  static const char* hex = "0123456789ABCDEF";
+  std::vector<std::string> out;
+  for (char c : ToUtf8(value, "")) {
+    auto u = static_cast<unsigned char>(c);
+    if ((u & 0xC0) != 0x80 || out.empty()) out.emplace_back();
     bool keep = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '.' || c == '-' ||
                 c == '_' || c == '~';
     if (keep) {
-      out += c;
+      out.back() += c;
     } else {
-      out += '%';
-      out += hex[u >> 4];
-      out += hex[u & 15];
+      out.back() += '%';
+      out.back() += hex[u >> 4];
+      out.back() += hex[u & 15];
     }
+  }
+  return out;
+}
+
+// A parameter as the sections it is written in, each short enough for a line of its own with its
+// leading blank and the ';' that may follow. A value that fits goes as one `name="value"`, or
+// `name*=UTF-8''percent-encoded` where it is not plain; a longer one as RFC 2231 section 3
+// continuations, `name*0="..."; name*1="..."` or `name*0*=UTF-8''...; name*1*=...`, because one
+// long parameter can break the 998-octet line limit and a fold inside a value is not undone by
+// every reader.
+std::vector<std::string> ParameterSections(std::string_view name, std::string_view value) {
+  constexpr std::size_t kRoom = kLineWidth - 2;
+  const std::string n(name);
+  std::vector<std::string> sections;
+  if (IsPlainValue(value)) {
+    std::string whole = n + "=\"" + std::string(value) + "\"";
+    if (whole.size() <= kRoom) return {whole};
+    for (std::size_t pos = 0; pos < value.size();) {
+      std::string head = n + "*" + std::to_string(sections.size()) + "=\"";
+      std::size_t take = std::min(kRoom - head.size() - 1, value.size() - pos);
+      sections.push_back(head + std::string(value.substr(pos, take)) + "\"");
+      pos += take;
+    }
+    return sections;
+  }
+  std::vector<std::string> characters = EncodedCharacters(value);
+  std::string whole = n + "*=UTF-8''";
+  for (const std::string& c : characters) whole += c;
+  if (whole.size() <= kRoom) return {whole};
+  std::string section = n + "*0*=UTF-8''";
+  std::size_t headSize = section.size();
+  for (const std::string& c : characters) {
+    if (section.size() + c.size() > kRoom && section.size() > headSize) {
+      sections.push_back(std::move(section));
+      section = n + "*" + std::to_string(sections.size()) + "*=";
+      headSize = section.size();
+    }
+    section += c;
+  }
+  sections.push_back(std::move(section));
+  return sections;
+}
+
+// A field with one parameter, e.g. `Content-Disposition: attachment; filename=...`; a section that
+// does not fit on the line goes on a line of its own.
+std::string ParameterField(std::string_view head, std::string_view name, std::string_view value) {
+  std::vector<std::string> sections = ParameterSections(name, value);
+  std::string out(head);
+  std::size_t column = out.size();
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    out += ';';
+    ++column;
+    std::size_t after = i + 1 < sections.size() ? 1 : 0;
+    if (column + 1 + sections[i].size() + after > kLineWidth) {
+      out += '\n';
+      column = 0;
+    }
+    out += ' ';
+    out += sections[i];
+    column += 1 + sections[i].size();
   }
   return out;
 }
@@ -228,8 +297,8 @@ OutgoingMessage PrepareOutgoing(std::string_view header, std::string_view text,
       out.body += Encode(a.bytes, GMIME_CONTENT_ENCODING_BASE64);
       continue;
     }
-    out.body += Fold("Content-Type: " + MediaTypeOf(a.name) + "; " + Parameter("name", a.name)) + "\n";
-    out.body += Fold("Content-Disposition: attachment; " + Parameter("filename", a.name)) + "\n";
+    out.body += ParameterField("Content-Type: " + MediaTypeOf(a.name), "name", a.name) + "\n";
+    out.body += ParameterField("Content-Disposition: attachment", "filename", a.name) + "\n";
     out.body += "Content-Transfer-Encoding: base64\n\n";
     out.body += Encode(a.bytes, GMIME_CONTENT_ENCODING_BASE64);
   }

@@ -4,7 +4,7 @@
 
 #include "mime/MimeMessage.h"
 #include "support/Hex.h"
-#include "support/ProgramRun.h"
+#include "support/IndependentReader.h"
 #include "support/TempDir.h"
 
 namespace mime {
@@ -101,11 +101,7 @@ TEST(OutgoingMessageTest, ForwardedMessageComesBackWhole) {
     OutgoingMessage out = PrepareOutgoing("Subject: Fwd: x\n", "see below\n",
                                           {{"", original, OutgoingAttachment::Kind::Message}}, c.eightBit);
     EXPECT_EQ(out.eightBit, c.encoding == "8bit") << c.name;
-    dir.Write("read.eml", out.header + "\n" + out.body);
-    testing_support::ProgramOutcome read =
-        testing_support::ProgramRun("/usr/bin/python3").Args({READ_MIME_SCRIPT, dir / "read.eml"}).Run();
-    ASSERT_EQ(read.exitCode, 0) << read.errorText;
-    const std::string& text = read.outputText;
+    const std::string text = testing_support::ReadWithPython(dir, out.header + "\n" + out.body);
     EXPECT_NE(text.find("\ntext \"see below\\n\"\n"), std::string::npos) << c.name << "\n" << text;
     EXPECT_EQ(text.find("defect"), std::string::npos) << c.name << "\n" << text;
     if (c.encoding.empty()) {
@@ -130,6 +126,42 @@ TEST(OutgoingMessageTest, ForwardedMessageComesBackWhole) {
     }
     expected += "enclosed-body " + Hex(c.body) + "\n";
     EXPECT_NE(text.find(expected), std::string::npos) << c.name << "\n" << text;
+  }
+}
+
+// Long names go as RFC 2231 continuations that keep every line short, and both our reader and an
+// independent one get the exact name back.
+TEST(OutgoingMessageTest, AttachmentNamesOfAnyLengthComeBackExactly) {
+  std::string longUtf8;
+  while (longUtf8.size() < 300) longUtf8 += "Grüße-€𝄞 ";  // 1- to 4-byte characters, and blanks
+  longUtf8 += ".pdf";
+  const std::string longAscii = "Quarterly report " + std::string(150, 'x') + " final (2).txt";
+  struct Case {
+    const char* what;
+    std::string name;
+    const char* written;  // how the name goes out, in the Content-Disposition field
+  } cases[] = {
+      {"short ascii", "notes.txt", "filename=\"notes.txt\""},
+      {"long utf-8", longUtf8, "filename*0*=UTF-8''"},
+      {"long ascii", longAscii, "filename*0=\"Quarterly report x"},
+      {"quote, backslash, semicolon", "a \"b\\c\"; d.txt", "filename*=UTF-8''a%20%22b%5Cc%22%3B%20d.txt"},
+      {"semicolon only", "a;b.txt", "filename=\"a;b.txt\""},
+      {"long with quotes", std::string(80, 'q') + "\"" + std::string(80, 'q'), "filename*0*=UTF-8''qqq"},
+  };
+  testing_support::TempDir dir;
+  for (const Case& c : cases) {
+    OutgoingMessage out = PrepareOutgoing("Subject: x\n", "see attached\n", {{c.name, "data"}}, EightBit::No);
+    EXPECT_NE(out.body.find(c.written), std::string::npos) << c.what << "\n" << out.body;
+    std::size_t longest = 0, column = 0;
+    for (char ch : out.body) column = ch == '\n' ? 0 : column + 1, longest = std::max(longest, column);
+    EXPECT_LE(longest, 78u) << c.what << "\n" << out.body;
+    MimeMessage read = MimeMessage::Parse(out.header + "\n" + out.body);
+    ASSERT_EQ(read.Attachments().size(), 1u) << c.what;
+    EXPECT_EQ(read.Attachments()[0].name, c.name) << c.what;
+    std::string python = testing_support::ReadWithPython(dir, out.header + "\n" + out.body);
+    EXPECT_NE(python.find("\nattachment " + testing_support::Json(c.name) + " "), std::string::npos)
+        << c.what << "\n" << python;
+    EXPECT_EQ(python.find("\ndefect "), std::string::npos) << c.what << "\n" << python;
   }
 }
 

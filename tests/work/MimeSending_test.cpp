@@ -13,8 +13,8 @@
 #include "shell/Session.h"
 #include "store/MailMessage.h"
 #include "support/Hex.h"
+#include "support/IndependentReader.h"
 #include "support/LoopbackOptions.h"
-#include "support/ProgramRun.h"
 #include "support/RecordingWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SkipOrFail.h"
@@ -26,36 +26,10 @@
 namespace {
 
 using testing_support::Hex;
+using testing_support::Json;
+using testing_support::ReadWithPython;
 using testing_support::TempDir;
 using namespace std::chrono_literals;
-
-// As json.dumps(value, ensure_ascii=False) writes a string.
-std::string Json(std::string_view value) {
-  std::string out = "\"";
-  for (char c : value) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string ReadWithPython(const TempDir& dir, const std::string& message) {
-  dir.Write("read.eml", message);
-  testing_support::ProgramOutcome outcome =
-      testing_support::ProgramRun("/usr/bin/python3").Args({READ_MIME_SCRIPT, dir / "read.eml"}).Run();
-  EXPECT_EQ(outcome.exitCode, 0) << outcome.errorText;
-  return outcome.outputText;
-}
 
 const std::string kText = "Hallo Zoë,\nanbei die Rechnung über 100 €.\n.Punkt am Zeilenanfang\n";
 

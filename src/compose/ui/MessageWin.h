@@ -57,7 +57,8 @@ class MessageWin : public kit::ui::FrameWindow {
   // The desktop's opener of web addresses; it gets the word at the cursor as its one argument.
   std::string urlOpener = "xdg-open";
 
-  // Where attachments are written to be opened: a private directory made on the first open.
+  // Where attachments are written to be opened: a private directory made on the first open, below
+  // the parent that the program clears of old copies (kit/OpenedCopies.h).
   std::string openedAttachmentDirectory;
 
   // Asks for a file name (save and read dialogs); empty when cancelled. Tests replace it.

@@ -24,6 +24,7 @@
 #include "spelling/ui/PaneTools.h"
 #include "kit/DialogService.h"
 #include "kit/ObjectRegistry.h"
+#include "kit/OpenedCopies.h"
 #include "kit/ui/FontSetting.h"
 #include "shell/Session.h"
 #include "store/HeaderFields.h"
@@ -201,14 +202,12 @@ void MessageWin::OpenAttachment(std::size_t index) {
   const mime::MimeMessage* message = m_form->Mime();
   if (!message) return kit::Dialogs().Alarm(kit::WA_WARNING);
   if (openedAttachmentDirectory.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ostrail-XXXXXX";
-    // mkdtemp makes the directory private (0700): what mail carries is nobody else's to read.
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      kit::ShowMessage("Open Attachment", "No private directory could be made for the attachment.");
+    std::string error;
+    openedAttachmentDirectory = kit::OpenedCopies(kit::OpenedCopies::DefaultParent()).NewDirectory(error);
+    if (openedAttachmentDirectory.empty()) {
+      kit::ShowMessage("Open Attachment", "No private directory could be made for the attachment.\n\n" + error);
       return;
     }
-    openedAttachmentDirectory = pattern;
   }
   std::string path;
   if (editor::SaveAttachment(*message, index, openedAttachmentDirectory, editor::Overwrite::Yes, path) !=

@@ -24,6 +24,7 @@
 #include "store/MailEntry.h"
 #include "store/MessageCounter.h"
 #include "support/QtTestApp.h"
+#include "support/ScopedEnvironment.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 
@@ -172,6 +173,7 @@ TEST_F(MessageReadingTest, HtmlMailShowsDecodedAndReachesNothingOutsideTheMessag
 }
 
 TEST_F(MessageReadingTest, AttachmentsAreSavedConfinedAndOpenedWithTheOpener) {
+  testing_support::ScopedEnvironment runtime("XDG_RUNTIME_DIR", dir.Path());
   MessageWin* w = OpenMessage(kHtmlWithAttachments);
   ASSERT_NE(w, nullptr);
   compose::ui::MessageReadingView* view = w->Form()->ReadingView();
@@ -203,9 +205,10 @@ TEST_F(MessageReadingTest, AttachmentsAreSavedConfinedAndOpenedWithTheOpener) {
   ASSERT_EQ(args.substr(0, 2), "1\n");
   std::string opened = args.substr(2, args.size() - 3);
   EXPECT_EQ(opened, w->openedAttachmentDirectory + "/programme été.pdf");
+  // The copy lies where the program clears old copies away.
+  EXPECT_EQ(std::filesystem::path(w->openedAttachmentDirectory).parent_path(), dir / "ostrail-open");
   EXPECT_EQ(std::filesystem::status(w->openedAttachmentDirectory).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_all);
-  std::filesystem::remove_all(w->openedAttachmentDirectory);
   w->close();
 }
 
