@@ -172,18 +172,38 @@ bool MessageReadingView::RunEditCommand(int command) {
       dialog.exec();
       *m_find = dialog.State();
       // Replacing has nothing to change in a message read.
-      if (dialog.Choice() == SearchDlg::Action::Search) ShowMatch(FindMatch(*m_body->document(), 0, *m_find));
+      if (dialog.Choice() == SearchDlg::Action::Search) Search(SearchStart::Top);
       return true;
     }
     case CMD_FINDAGAIN:
-      ShowMatch(FindNextMatch(*m_body->document(), m_body->textCursor(), *m_find));
+      Search(SearchStart::AfterHit);
       return true;
     default:
       return false;
   }
 }
 
-void MessageReadingView::ShowMatch(const QTextCursor& match) {
+void MessageReadingView::Search(SearchStart start) {
+  // The header lines shown stand above the text, so a search runs through them first.
+  const bool header = !m_header->isHidden() && !m_find->search.isEmpty();
+  const bool hitInHeader = header && m_header->hasSelectedText();
+  if (header && (start == SearchStart::Top || hitInHeader)) {
+    const int from = hitInHeader ? m_header->selectionStart() + int(m_header->selectedText().size()) : 0;
+    const Qt::CaseSensitivity cs = m_find->caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const int at = int(m_header->text().indexOf(m_find->search, from, cs));
+    if (at >= 0) {
+      m_header->setSelection(at, int(m_find->search.size()));
+      // One hit is marked at a time: a selection left in the text would be what prints.
+      QTextCursor cursor = m_body->textCursor();
+      cursor.clearSelection();
+      m_body->setTextCursor(cursor);
+      return;
+    }
+  }
+  m_header->setSelection(0, 0);
+  const bool fromTop = start == SearchStart::Top || hitInHeader;
+  QTextCursor match = fromTop ? FindMatch(*m_body->document(), 0, *m_find)
+                              : FindNextMatch(*m_body->document(), m_body->textCursor(), *m_find);
   if (match.isNull()) return ReportNotFound();
   m_body->setTextCursor(match);
   m_body->ensureCursorVisible();

@@ -4,7 +4,6 @@
 // message itself, named by "cid:", are loaded) and the list of attachments with Save and Open. The
 // raw message pane stays beside it for "show source".
 #include <QTextBrowser>
-#include <QTextCursor>
 #include <QWidget>
 #include <functional>
 
@@ -60,8 +59,10 @@ class MessageReadingView final : public QWidget {
 
  private:
   void Act(const std::function<void(std::size_t)>& action);
-  // Selects and shows a match, or says there is none.
-  void ShowMatch(const QTextCursor& match);
+  // Selects and shows the next match of the window's search text in the header lines shown and the
+  // body, from the top or after the match selected last; or says there is none.
+  enum class SearchStart { Top, AfterHit };
+  void Search(SearchStart start);
 
   QLabel* m_header = nullptr;
   MessageBodyBrowser* m_body = nullptr;

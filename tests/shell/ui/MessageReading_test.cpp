@@ -280,20 +280,26 @@ TEST_F(MessageReadingTest, PrintFindAndCopyTakeTheTextAsRead) {
   EXPECT_NE(paper.find("--\nApportez le plan"), std::string::npos) << paper;
   EXPECT_EQ(paper.find("gare"), std::string::npos) << paper;
 
-  // Find lands in the text shown; "find again" (its key typed in the text) goes on from the hit.
+  // Find runs through the header lines shown, then the text; "find again" (its key typed in the
+  // text) goes on from the hit.
   testing_support::WhenModal([](QWidget* dialog) {
-    dialog->findChild<QLineEdit*>("search")->setText("GARE");
+    dialog->findChild<QLineEdit*>("search")->setText("MIDI");
     dialog->findChild<QPushButton*>("Search")->click();
   });
   w->OnCommand(compose::MC_FIND);
-  EXPECT_EQ(shown->textCursor().selectedText(), "gare");
-  EXPECT_EQ(shown->textCursor().selectionStart(), body.indexOf("gare"));
+  EXPECT_EQ(view->HeaderLabel()->selectedText(), "midi");
+  EXPECT_FALSE(shown->textCursor().hasSelection());
   w->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w));
   shown->setFocus();
   QTest::keyClick(shown, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(shown->textCursor().selectionStart(), body.lastIndexOf("gare"));
+  EXPECT_FALSE(view->HeaderLabel()->hasSelectedText());
+  EXPECT_EQ(shown->textCursor().selectedText(), "midi");
+  EXPECT_EQ(shown->textCursor().selectionStart(), body.indexOf("midi"));
   EXPECT_TRUE(dialogs.Boxes().empty());
+  QTest::keyClick(shown, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(dialogs.Boxes().size(), 1u);  // not found after the last
+  EXPECT_EQ(shown->textCursor().selectedText(), "midi");
 
   // The clipboard: copy all (the menu's key) takes the header lines shown and the decoded text; the
   // cut key copies a selection; select all then copy from the menu takes the whole text shown.
@@ -301,7 +307,7 @@ TEST_F(MessageReadingTest, PrintFindAndCopyTakeTheTextAsRead) {
   QTest::keyClick(shown, Qt::Key_BracketRight, Qt::ControlModifier);
   EXPECT_EQ(clipboard->text(), "From: René <rene@example.org>\nTo: me@example.org\nSubject: Rendez-vous à midi\n\n" + body);
   QTest::keyClick(shown, Qt::Key_Delete, Qt::ShiftModifier);
-  EXPECT_EQ(clipboard->text(), "gare");
+  EXPECT_EQ(clipboard->text(), "midi");
   QMenu* edit = w->PreparedMenu("~Edit");
   auto item = [edit](int command) {
     for (QAction* a : edit->actions())
