@@ -16,6 +16,18 @@ bool Shown(const std::string& name) {
   return false;
 }
 
+// The fields shown, in the order shown, whatever order the message has them in.
+std::vector<std::pair<std::string, std::string>> ShownHeaderLines(const mime::MimeMessage& message) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (const char* name : kShownFields)
+    for (const mime::HeaderLine& h : message.Headers())
+      if (store::EqualsIgnoringCase(h.name, name)) {
+        lines.emplace_back(name, h.value);
+        break;
+      }
+  return lines;
+}
+
 }  // namespace
 
 bool ReadsBetterDecoded(const mime::MimeMessage& message) {
@@ -44,12 +56,7 @@ std::string SizeText(std::uint64_t bytes) {
 
 ReadingContent MessageReadingContent(const mime::MimeMessage& message) {
   ReadingContent content;
-  for (const char* name : kShownFields)
-    for (const mime::HeaderLine& h : message.Headers())
-      if (store::EqualsIgnoringCase(h.name, name)) {
-        content.headerLines.emplace_back(name, h.value);
-        break;
-      }
+  content.headerLines = ShownHeaderLines(message);
   content.body = message.Text();
   content.html = message.Kind() == mime::TextKind::Html;
   content.incomplete = message.Incomplete();
@@ -59,6 +66,22 @@ ReadingContent MessageReadingContent(const mime::MimeMessage& message) {
     content.attachmentLines.push_back(std::move(line));
   }
   return content;
+}
+
+ReadingText MessageReadingText(const mime::MimeMessage& message) {
+  ReadingText text;
+  // Decoded values hold no line break, so every field stays one line of the header.
+  for (const auto& [name, value] : ShownHeaderLines(message)) {
+    if (!text.header.empty()) text.header += '\n';
+    text.header += name + ": " + value;
+  }
+  text.body = message.PlainText();
+  return text;
+}
+
+std::string JoinedText(const ReadingText& text, WithHeader withHeader) {
+  if (withHeader == WithHeader::No || text.header.empty()) return text.body;
+  return text.header + "\n\n" + text.body;
 }
 
 }  // namespace compose

@@ -28,6 +28,19 @@ bool MayReadBetterDecoded(std::string_view header);
 
 ReadingContent MessageReadingContent(const mime::MimeMessage& message);
 
+// The message as the reading view shows it, in plain text: what is printed and copied while that
+// view stands in for the raw text, so that encoded mail never reaches paper or the clipboard as
+// base64, quoted-printable or tags.
+struct ReadingText {
+  std::string header;  // the decoded header lines shown, "Name: value" joined by LF, no final LF
+  std::string body;    // the readable text, HTML turned into its text (UTF-8)
+};
+ReadingText MessageReadingText(const mime::MimeMessage& message);
+
+enum class WithHeader { No, Yes };
+// One text of it: the header lines and an empty line before the body, or the body alone.
+std::string JoinedText(const ReadingText& text, WithHeader withHeader);
+
 // "12 bytes", "3 KB", "4.2 MB".
 std::string SizeText(std::uint64_t bytes);
 

@@ -1,16 +1,23 @@
 #include "compose/ui/MessageReadingView.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
+
+#include "editor/ui/SearchDlg.h"
 
 namespace compose::ui {
 
 namespace {
 
 QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+using namespace editor::ui;
 
 }  // namespace
 
@@ -80,6 +87,7 @@ void MessageReadingView::Act(const std::function<void(std::size_t)>& action) {
 }
 
 void MessageReadingView::Show(const mime::MimeMessage* message) {
+  m_message = message;
   m_body->SetMessage(message);
   m_attachments->clear();
   if (!message) {
@@ -104,6 +112,102 @@ void MessageReadingView::Show(const mime::MimeMessage* message) {
   for (const std::string& line : content.attachmentLines) m_attachments->addItem(Utf8(line));
   m_attachmentRow->setVisible(!content.attachmentLines.empty());
   if (m_attachments->count() > 0) m_attachments->setCurrentRow(0);
+}
+
+std::string MessageReadingView::SelectedText() const {
+  // The fragment gives line ends and plain blanks where the cursor's text has paragraph separators
+  // and no-break spaces.
+  QByteArray bytes = m_body->textCursor().selection().toPlainText().toUtf8();
+  return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+bool MessageReadingView::Takes(int command) {
+  switch (command) {
+    case CMD_CUT:
+    case CMD_COPY:
+    case CMD_COPYALL:
+    case CMD_APPEND:
+    case CMD_SELECTALL:
+    case CMD_FIND:
+    case CMD_FINDAGAIN: return true;
+    default: return false;
+  }
+}
+
+bool MessageReadingView::CommandEnabled(int command) const {
+  switch (command) {
+    case CMD_COPY:
+    case CMD_APPEND: return m_body->textCursor().hasSelection();
+    case CMD_COPYALL: return m_message != nullptr;
+    case CMD_SELECTALL: return true;
+    case CMD_FIND: return m_find != nullptr;
+    case CMD_FINDAGAIN: return m_find && !m_find->search.isEmpty();
+    default: return false;  // nothing here is edited, so a cut is never offered
+  }
+}
+
+bool MessageReadingView::RunEditCommand(int command) {
+  // As in a read-only pane, the cut key still copies a selection.
+  if (command == CMD_CUT) command = CMD_COPY;
+  if (!CommandEnabled(command)) return false;
+  QClipboard* clipboard = QApplication::clipboard();
+  switch (command) {
+    case CMD_COPY:
+      clipboard->setText(Utf8(SelectedText()));
+      return true;
+    case CMD_APPEND:
+      clipboard->setText(clipboard->text() + u'\n' + Utf8(SelectedText()));
+      return true;
+    case CMD_COPYALL: {
+      const WithHeader header = m_header->isHidden() ? WithHeader::No : WithHeader::Yes;
+      clipboard->setText(Utf8(JoinedText(MessageReadingText(*m_message), header)));
+      return true;
+    }
+    case CMD_SELECTALL:
+      m_body->selectAll();
+      m_body->setFocus();
+      return true;
+    case CMD_FIND: {
+      SearchDlg dialog(this, *m_find);
+      dialog.exec();
+      *m_find = dialog.State();
+      // Replacing has nothing to change in a message read.
+      if (dialog.Choice() == SearchDlg::Action::Search) Search(SearchStart::Top);
+      return true;
+    }
+    case CMD_FINDAGAIN:
+      Search(SearchStart::AfterHit);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MessageReadingView::Search(SearchStart start) {
+  // The header lines shown stand above the text, so a search runs through them first.
+  const bool header = !m_header->isHidden() && !m_find->search.isEmpty();
+  const bool hitInHeader = header && m_header->hasSelectedText();
+  if (header && (start == SearchStart::Top || hitInHeader)) {
+    const int from = hitInHeader ? m_header->selectionStart() + int(m_header->selectedText().size()) : 0;
+    const Qt::CaseSensitivity cs = m_find->caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const int at = int(m_header->text().indexOf(m_find->search, from, cs));
+    if (at >= 0) {
+      m_header->setSelection(at, int(m_find->search.size()));
+      // One hit is marked at a time: a selection left in the text would be what prints.
+      QTextCursor cursor = m_body->textCursor();
+      cursor.clearSelection();
+      m_body->setTextCursor(cursor);
+      return;
+    }
+  }
+  m_header->setSelection(0, 0);
+  const bool fromTop = start == SearchStart::Top || hitInHeader;
+  QTextCursor match = fromTop ? FindMatch(*m_body->document(), 0, *m_find)
+                              : FindNextMatch(*m_body->document(), m_body->textCursor(), *m_find);
+  if (match.isNull()) return ReportNotFound();
+  m_body->setTextCursor(match);
+  m_body->ensureCursorVisible();
+  m_body->setFocus();
 }
 
 }  // namespace compose::ui

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "compose/MessageReading.h"
+#include "editor/ui/MleWindow.h"
 #include "mime/MimeMessage.h"
 
 class QLabel;
@@ -38,6 +39,17 @@ class MessageReadingView final : public QWidget {
   void Show(const mime::MimeMessage* message);
 
   MessageBodyBrowser* Body() const { return m_body; }
+
+  // The edit commands that read text (copy, copy all, append, select all, find, find again; a cut
+  // copies), with the numbers of the text pane's, carried out on the text shown: Takes names them.
+  // Copy all takes the header lines while they are shown. RunEditCommand is false when the command
+  // does not apply now; find needs the window's find state.
+  static bool Takes(int command);
+  bool CommandEnabled(int command) const;
+  bool RunEditCommand(int command);
+  void SetFindState(editor::ui::FindState* state) { m_find = state; }
+  // The text selected in the body as plain UTF-8 (empty without a selection).
+  std::string SelectedText() const;
   QListWidget* AttachmentList() const { return m_attachments; }
   QLabel* HeaderLabel() const { return m_header; }
 
@@ -47,6 +59,10 @@ class MessageReadingView final : public QWidget {
 
  private:
   void Act(const std::function<void(std::size_t)>& action);
+  // Selects and shows the next match of the window's search text in the header lines shown and the
+  // body, from the top or after the match selected last; or says there is none.
+  enum class SearchStart { Top, AfterHit };
+  void Search(SearchStart start);
 
   QLabel* m_header = nullptr;
   MessageBodyBrowser* m_body = nullptr;
@@ -54,6 +70,8 @@ class MessageReadingView final : public QWidget {
   QListWidget* m_attachments = nullptr;
   QPushButton* m_save = nullptr;
   QPushButton* m_open = nullptr;
+  const mime::MimeMessage* m_message = nullptr;
+  editor::ui::FindState* m_find = nullptr;
 };
 
 }  // namespace compose::ui

@@ -72,6 +72,7 @@ void MessageWin::Build(const std::optional<store::MailEntry>& entry) {
   m_form->onCommand = [this](int command) { OnCommand(command); };
   m_form->ReadingView()->onSave = [this](std::size_t index) { SaveAttachment(index); };
   m_form->ReadingView()->onOpen = [this](std::size_t index) { OpenAttachment(index); };
+  m_form->ReadingView()->SetFindState(&m_find);
   m_form->onTitle = [this](const QString& caption) { setWindowTitle(caption); };
   m_form->SetIndex(m_index);
   m_form->onWritingChanged = [this] { WritingChanged(); };
@@ -136,7 +137,13 @@ void MessageWin::BuildMenu() {
                             {0, nullptr},
                             {MC_CLOSE, "~Close"}});
   QMenu* edit = menuOf("~Edit");
-  m_form->MessagePane()->AddEditCommands(edit, active);
+  editor::ui::MleWindow::CommandStandIn reading;
+  reading.enabled = [this](int command) -> std::optional<bool> {
+    if (!m_form->ReadingShown() || !MessageReadingView::Takes(command)) return std::nullopt;
+    return m_form->ReadingView()->CommandEnabled(command);
+  };
+  reading.run = [this](int command) { return RunReadingCommand(command); };
+  m_form->MessagePane()->AddEditCommands(edit, active, reading);
   edit->addSeparator();
   fill(edit, {{MC_WRITE_TO_FILE, "~Write to file..."},
               {MC_EDIT_FILE, "~Edit file..."},
@@ -337,6 +344,13 @@ void MessageWin::OnPosted(kit::PostedMessage&) {}
 
 // ---------------------------------------------------------------------------------------------
 
+bool MessageWin::RunReadingCommand(int command) {
+  // What the reader sees is searched and copied, not the raw text kept behind the view.
+  if (!m_form->ReadingShown() || !MessageReadingView::Takes(command)) return false;
+  m_form->ReadingView()->RunEditCommand(command);
+  return true;
+}
+
 editor::ui::MleWindow* MessageWin::ActivePane() const { return m_form ? m_form->ActivePane() : nullptr; }
 
 const std::optional<store::MailEntry>& MessageWin::Entry() const { return m_form->Entry(); }
@@ -368,6 +382,7 @@ void MessageWin::OnCommand(int command) {
     WriteSetting(kSetToolbarLocation, m_settings.toolbarLocation);
     return;
   }
+  if (RunReadingCommand(command)) return;
   switch (command) {
     case MC_COPY:
     case MC_COPY_ALL:
@@ -377,11 +392,13 @@ void MessageWin::OnCommand(int command) {
     case MC_SELECT_ALL:
     case MC_WRITE_TO_FILE:
     case MC_DETACH:
-    case MC_PRINT_FORMATTED:
-    case MC_PRINT_DRAFT:
     case MC_BROWSER:
     case MC_FTP:
       m_form->EnsureSourceText();  // these work on the raw text, also behind the reading view
+      break;
+    case MC_PRINT_FORMATTED:
+    case MC_PRINT_DRAFT:
+      if (!m_form->ReadingShown()) m_form->EnsureSourceText();  // the reading view prints what it shows
       break;
     default:
       break;

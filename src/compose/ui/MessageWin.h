@@ -96,6 +96,10 @@ class MessageWin : public kit::ui::FrameWindow {
   void Attach();
   void Detach();
   void Print(bool formatted);
+  // A message read decoded prints its header lines and text as shown, or the selection in them.
+  std::string ReadingPrintCopy();
+  // Copy, find and their kin on the reading view while it is shown; false leaves them to the pane.
+  bool RunReadingCommand(int command);
   void SaveAddress();
   void OpenWordAtCursor();
   void RunPaneTool(int command);

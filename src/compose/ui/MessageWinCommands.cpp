@@ -12,8 +12,10 @@
 #include "addressing/ui/SaveEmailAddress.h"
 #include "compose/MessageCommands.h"
 #include "compose/MessageFiles.h"
+#include "compose/MessageReading.h"
 #include "compose/SenderAddress.h"
 #include "compose/ui/BaseMessageForm.h"
+#include "compose/ui/MessageReadingView.h"
 #include "compose/ui/MessageToolBar.h"
 #include "compose/ui/MessageWin.h"
 #include "dialogs/ui/FileExistsForm.h"
@@ -227,7 +229,16 @@ void MessageWin::Print(bool formatted) {
   std::string selected = pane ? pane->SelectedText() : std::string();
   std::string file = MessagePath();
   bool temporary = false;
-  if (pane && (UsesPaneText(selected.size(), !pane->ReadOnly(), pane->Modified()) || file.empty())) {
+  if (m_form->ReadingShown()) {
+    // The file holds the message encoded for the wire (base64, quoted-printable, HTML): paper gets
+    // it as the reader sees it.
+    file = ReadingPrintCopy();
+    if (file.empty()) {
+      kit::ShowMessage("Mail Item Print", "The text to print could not be written to a file.");
+      return;
+    }
+    temporary = true;
+  } else if (pane && (UsesPaneText(selected.size(), !pane->ReadOnly(), pane->Modified()) || file.empty())) {
     const bool selection = selected.size() > kSelectionThreshold;
     const bool messagePane = pane == m_form->MessagePane();
     std::optional<std::string> header;
@@ -243,6 +254,13 @@ void MessageWin::Print(bool formatted) {
   }
   printer->Enqueue(file, EntryFileName(), formatted ? work::kFormattedTemplate : work::kDraftTemplate, formatted,
                    work::PrintThread::Release::Yes, temporary);
+}
+
+std::string MessageWin::ReadingPrintCopy() {
+  ReadingText text = MessageReadingText(*m_form->Mime());
+  std::string selected = m_form->ReadingView()->SelectedText();
+  if (selected.size() > kSelectionThreshold) text.body = std::move(selected);
+  return WritePrintCopy("", text.header, text.body);
 }
 
 void MessageWin::SaveAddress() {

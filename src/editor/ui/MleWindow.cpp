@@ -110,19 +110,25 @@ QAction* AddItem(QMenu* menu, int command, const char* label, const char* keys =
   return action;
 }
 
-// Runs the pane's items of a menu on the active pane and prepares them as the menu opens; items
-// the owner added to the same menu are left to the owner.
+// Runs the pane's items of a menu on the active pane (or the owner's stand-in, while it takes them)
+// and prepares them as the menu opens; items the owner added to the same menu are left to the owner.
 void Wire(QMenu* menu, const QList<QAction*>& actions, MleWindow::PaneGetter pane,
-          std::function<void(MleWindow*)> prepare = {}) {
+          std::function<void(MleWindow*)> prepare = {}, MleWindow::CommandStandIn standIn = {}) {
   for (QAction* action : actions) {
-    QObject::connect(action, &QAction::triggered, menu, [action, pane] {
-      if (MleWindow* p = pane()) p->RunEditCommand(action->data().toInt());
+    QObject::connect(action, &QAction::triggered, menu, [action, pane, run = standIn.run] {
+      const int command = action->data().toInt();
+      if (run && run(command)) return;
+      if (MleWindow* p = pane()) p->RunEditCommand(command);
     });
   }
-  QObject::connect(menu, &QMenu::aboutToShow, menu, [actions, pane, prepare] {
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [actions, pane, prepare, enabled = standIn.enabled] {
     MleWindow* p = pane();
     if (p && prepare) prepare(p);
-    for (QAction* action : actions) action->setEnabled(p && p->CommandEnabled(action->data().toInt()));
+    for (QAction* action : actions) {
+      const int command = action->data().toInt();
+      std::optional<bool> owner = enabled ? enabled(command) : std::nullopt;
+      action->setEnabled(owner ? *owner : p && p->CommandEnabled(command));
+    }
   });
 }
 
@@ -341,10 +347,10 @@ void MleWindow::contextMenuEvent(QContextMenuEvent* event) { BuildContextMenu()-
 
 // ---- menus ----
 
-void MleWindow::AddEditCommands(QMenu* menu, PaneGetter activePane) {
+void MleWindow::AddEditCommands(QMenu* menu, PaneGetter activePane, CommandStandIn standIn) {
   QList<QAction*> actions;
   for (const CommandLabel& item : kEditItems) actions << AddItem(menu, item.command, item.label, item.keys);
-  Wire(menu, actions, DefaultPane(this, std::move(activePane)));
+  Wire(menu, actions, DefaultPane(this, std::move(activePane)), {}, std::move(standIn));
 }
 
 void MleWindow::AddInsertCommands(QMenu* menu, PaneGetter activePane) {
@@ -506,11 +512,8 @@ void MleWindow::SelectAll() { selectAll(); }
 
 // ---- find and replace ----
 
-bool MleWindow::SearchFrom(int from, const QString& text, bool caseSensitive) {
-  if (text.isEmpty()) return false;
-  QTextDocument::FindFlags flags;
-  if (caseSensitive) flags |= QTextDocument::FindCaseSensitively;
-  QTextCursor match = document()->find(text, from, flags);
+bool MleWindow::SearchFrom(int from) {
+  QTextCursor match = FindMatch(*document(), from, *m_find);
   if (match.isNull()) return false;
   setTextCursor(match);
   return true;
@@ -525,12 +528,6 @@ void MleWindow::ReplaceSelection(const QString& text) {
   setTextCursor(cursor);
 }
 
-namespace {
-void NotFound() {
-  kit::ShowMessage("Search", "Search string not found", kit::MessageButtons::Ok, kit::MessageIcon::None, kit::HelpButton::Yes);
-}
-}  // namespace
-
 void MleWindow::FindText() {
   SearchDlg dialog(this, *m_find);
   dialog.exec();
@@ -538,12 +535,12 @@ void MleWindow::FindText() {
   const QString& search = m_find->search;
   switch (dialog.Choice()) {
     case SearchDlg::Action::Search:
-      if (!SearchFrom(0, search, m_find->caseSensitive)) NotFound();
+      if (!SearchFrom(0)) ReportNotFound();
       break;
     case SearchDlg::Action::Replace:
       if (isReadOnly()) break;
-      if (!SearchFrom(0, search, m_find->caseSensitive)) {
-        NotFound();
+      if (!SearchFrom(0)) {
+        ReportNotFound();
         break;
       }
       ReplaceSelection(m_find->replace);
@@ -552,13 +549,11 @@ void MleWindow::FindText() {
       // Silent whatever it finds; each search goes on after the text put in, so a replacement
       // that holds the search text is not replaced again.
       if (isReadOnly() || search.isEmpty()) break;
-      QTextDocument::FindFlags flags;
-      if (m_find->caseSensitive) flags |= QTextDocument::FindCaseSensitively;
       QTextCursor edit(document());
       edit.beginEditBlock();
       int from = 0;
       for (;;) {
-        QTextCursor match = document()->find(search, from, flags);
+        QTextCursor match = FindMatch(*document(), from, *m_find);
         if (match.isNull()) break;
         match.insertText(m_find->replace);
         from = match.position();
@@ -572,9 +567,9 @@ void MleWindow::FindText() {
 }
 
 void MleWindow::FindAgain() {
-  QTextCursor cursor = textCursor();
-  int from = cursor.hasSelection() ? cursor.selectionEnd() : cursor.position() + 1;
-  if (from > document()->characterCount() - 1 || !SearchFrom(from, m_find->search, m_find->caseSensitive)) NotFound();
+  QTextCursor match = FindNextMatch(*document(), textCursor(), *m_find);
+  if (match.isNull()) return ReportNotFound();
+  setTextCursor(match);
 }
 
 void MleWindow::SetFindState(FindState* state) { m_find = state ? state : &m_ownFind; }

@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,7 +131,15 @@ class MleWindow : public QPlainTextEdit {
   // Fill an owner's menu with the pane's commands. `activePane` names the pane the commands act on
   // (by default this pane); the menu's items are prepared each time it opens.
   using PaneGetter = std::function<MleWindow*()>;
-  void AddEditCommands(QMenu* menu, PaneGetter activePane = {});
+  // A window that shows its text in a view of its own in place of the pane (rich text read from a
+  // message) carries out there the edit commands that only read text, while that view is shown.
+  struct CommandStandIn {
+    // Empty when the pane has the command now, else whether the owner's stand-in applies.
+    std::function<std::optional<bool>(int command)> enabled;
+    // Carries the command out in the pane's place; false leaves it to the pane.
+    std::function<bool(int command)> run;
+  };
+  void AddEditCommands(QMenu* menu, PaneGetter activePane = {}, CommandStandIn standIn = {});
   void AddInsertCommands(QMenu* menu, PaneGetter activePane = {});
   void AddBlockCommands(QMenu* menu, PaneGetter activePane = {});
 
@@ -181,8 +190,9 @@ class MleWindow : public QPlainTextEdit {
   void changeEvent(QEvent* event) override;
 
  private:
-  // Search from `from` to the end; selects the match. Returns whether one was found.
-  bool SearchFrom(int from, const QString& text, bool caseSensitive);
+  // Searches the window's search text from `from` to the end; selects the match. Returns whether
+  // one was found.
+  bool SearchFrom(int from);
   // Replaces the selection by `text` and selects the result.
   void ReplaceSelection(const QString& text);
   void ReportCursor();

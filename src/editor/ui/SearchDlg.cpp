@@ -5,7 +5,10 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include "kit/DialogService.h"
 
 namespace editor::ui {
 
@@ -47,6 +50,23 @@ void SearchDlg::Close(Action action) {
     reject();
   else
     accept();
+}
+
+QTextCursor FindMatch(const QTextDocument& document, int from, const FindState& state) {
+  if (state.search.isEmpty()) return {};
+  QTextDocument::FindFlags flags;
+  if (state.caseSensitive) flags |= QTextDocument::FindCaseSensitively;
+  return document.find(state.search, from, flags);
+}
+
+QTextCursor FindNextMatch(const QTextDocument& document, const QTextCursor& current, const FindState& state) {
+  int from = current.hasSelection() ? current.selectionEnd() : current.position() + 1;
+  if (from > document.characterCount() - 1) return {};
+  return FindMatch(document, from, state);
+}
+
+void ReportNotFound() {
+  kit::ShowMessage("Search", "Search string not found", kit::MessageButtons::Ok, kit::MessageIcon::None, kit::HelpButton::Yes);
 }
 
 }  // namespace editor::ui

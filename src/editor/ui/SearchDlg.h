@@ -2,6 +2,7 @@
 // The "Search" dialog of a text pane: search and replace texts, the case option, and which of
 // "Search", "Replace", "Replace All" or "Cancel" closed it. The pane carries out the choice.
 #include <QDialog>
+#include <QTextCursor>
 
 #include "editor/ui/MleWindow.h"
 
@@ -28,5 +29,13 @@ class SearchDlg final : public QDialog {
   QCheckBox* m_case;
   Action m_choice = Action::Cancel;
 };
+
+// The first match of the search text in `document` at or after `from`; a null cursor when there is
+// none (or nothing to search for). Shared by every view that searches its text with this dialog.
+QTextCursor FindMatch(const QTextDocument& document, int from, const FindState& state);
+// "Find again": the next match after the one selected (else after the cursor); null when none.
+QTextCursor FindNextMatch(const QTextDocument& document, const QTextCursor& current, const FindState& state);
+// Tells the user that the search text is not there.
+void ReportNotFound();
 
 }  // namespace editor::ui

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -14,6 +20,7 @@
 #include "compose/ui/MessageReadingView.h"
 #include "compose/ui/MessageWin.h"
 #include "editor/ui/MleWindow.h"
+#include "editor/ui/MleWindow.h"
 #include "kit/ObjectRegistry.h"
 #include "kit/Profile.h"
 #include "kit/ui/CellBox.h"
@@ -23,6 +30,9 @@
 #include "store/IndexLine.h"
 #include "store/MailEntry.h"
 #include "store/MessageCounter.h"
+#include "work/MessagePrinting.h"
+#include "work/PrintThread.h"
+#include "support/ModalScript.h"
 #include "support/QtTestApp.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScriptedDialogs.h"
@@ -217,6 +227,110 @@ TEST_F(MessageReadingTest, PlainOldMailKeepsTheRawPane) {
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->Form()->MessagePane()->isVisible());
   EXPECT_FALSE(w->Form()->ReadingView()->isVisible());
+  w->close();
+}
+
+// Print, find and the clipboard commands take the message as the reading view shows it, never the
+// base64 behind it; with "show source" they take the raw text again.
+TEST_F(MessageReadingTest, PrintFindAndCopyTakeTheTextAsRead) {
+  const std::string encoded =
+      "From: =?UTF-8?Q?Ren=C3=A9?= <rene@example.org>\n"
+      "To: me@example.org\n"
+      "Subject: =?UTF-8?Q?Rendez-vous_=C3=A0_midi?=\n"
+      "MIME-Version: 1.0\n"
+      "Content-Type: text/plain; charset=UTF-8\n"
+      "Content-Transfer-Encoding: base64\n"
+      "\n"
+      "UmVuZGV6LXZvdXMgw6AgbGEgZ2FyZSDDoCBtaWRpLgpBcHBvcnRleiBsZSBwbGFuIGRlIGxhIGdh\n"
+      "cmUuCg==\n";
+  const QString body = QStringLiteral("Rendez-vous à la gare à midi.\nApportez le plan de la gare.\n");
+  CurrentSettings().showHeadersNow = 1;
+  QPointer<MessageWin> w = OpenMessage(encoded);
+  ASSERT_TRUE(w);
+  compose::ui::MessageReadingView* view = w->Form()->ReadingView();
+  compose::ui::MessageBodyBrowser* shown = view->Body();
+  ASSERT_TRUE(view->isVisible());
+
+  // Draft printing through the real job, into the port file (no spooler here).
+  dir.Write("draft.tf", "$header\n--\n$Body\n");
+  work::PrintThread::Options options;
+  options.startThread = false;
+  options.printer = [](const work::PrintQueueEntry& entry) {
+    work::PrintSettings settings;
+    settings.spooler.clear();
+    return work::PrintQueuedJob(entry, nullptr, settings);
+  };
+  work::PrintThread printer(kit::WindowRef{}, options);
+  kit::ObjectRegistry::Instance().PutObject(work::kPrintThreadObject, &printer);
+  auto printed = [&] {
+    printer.Pass();
+    std::string paper = dir.Read("lpt1");
+    std::filesystem::remove(dir / "lpt1");
+    return paper;
+  };
+  w->OnCommand(compose::MC_PRINT_DRAFT);
+  EXPECT_EQ(printed(),
+            "From: René <rene@example.org>\nTo: me@example.org\nSubject: Rendez-vous à midi\n--\n"
+            "Rendez-vous à la gare à midi.\nApportez le plan de la gare.\n\f\n");
+  // A selection prints alone, under the same header.
+  QTextCursor selection(shown->document());
+  selection.setPosition(int(body.indexOf("Apportez")));
+  selection.setPosition(int(body.indexOf(" de la")), QTextCursor::KeepAnchor);
+  shown->setTextCursor(selection);
+  w->OnCommand(compose::MC_PRINT_DRAFT);
+  std::string paper = printed();
+  EXPECT_NE(paper.find("Subject: Rendez-vous à midi\n"), std::string::npos) << paper;
+  EXPECT_NE(paper.find("--\nApportez le plan"), std::string::npos) << paper;
+  EXPECT_EQ(paper.find("gare"), std::string::npos) << paper;
+
+  // Find runs through the header lines shown, then the text; "find again" (its key typed in the
+  // text) goes on from the hit.
+  testing_support::WhenModal([](QWidget* dialog) {
+    dialog->findChild<QLineEdit*>("search")->setText("MIDI");
+    dialog->findChild<QPushButton*>("Search")->click();
+  });
+  w->OnCommand(compose::MC_FIND);
+  EXPECT_EQ(view->HeaderLabel()->selectedText(), "midi");
+  EXPECT_FALSE(shown->textCursor().hasSelection());
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  shown->setFocus();
+  QTest::keyClick(shown, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_FALSE(view->HeaderLabel()->hasSelectedText());
+  EXPECT_EQ(shown->textCursor().selectedText(), "midi");
+  EXPECT_EQ(shown->textCursor().selectionStart(), body.indexOf("midi"));
+  EXPECT_TRUE(dialogs.Boxes().empty());
+  QTest::keyClick(shown, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(dialogs.Boxes().size(), 1u);  // not found after the last
+  EXPECT_EQ(shown->textCursor().selectedText(), "midi");
+
+  // The clipboard: copy all (the menu's key) takes the header lines shown and the decoded text; the
+  // cut key copies a selection; select all then copy from the menu takes the whole text shown.
+  QClipboard* clipboard = QApplication::clipboard();
+  QTest::keyClick(shown, Qt::Key_BracketRight, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text(), "From: René <rene@example.org>\nTo: me@example.org\nSubject: Rendez-vous à midi\n\n" + body);
+  QTest::keyClick(shown, Qt::Key_Delete, Qt::ShiftModifier);
+  EXPECT_EQ(clipboard->text(), "midi");
+  QMenu* edit = w->PreparedMenu("~Edit");
+  auto item = [edit](int command) {
+    for (QAction* a : edit->actions())
+      if (a->data().toInt() == command) return a;
+    return static_cast<QAction*>(nullptr);
+  };
+  item(editor::ui::CMD_SELECTALL)->trigger();
+  edit = w->PreparedMenu("~Edit");
+  ASSERT_TRUE(item(editor::ui::CMD_COPY)->isEnabled());
+  EXPECT_FALSE(item(editor::ui::CMD_PASTE)->isEnabled());
+  item(editor::ui::CMD_COPY)->trigger();
+  EXPECT_EQ(clipboard->text(), body);
+
+  // The source shown, the commands are the raw pane's again.
+  w->OnCommand(compose::MC_SHOW_SOURCE);
+  w->OnCommand(compose::MC_COPY_ALL);
+  EXPECT_NE(clipboard->text().indexOf("UmVuZGV6LXZvdXMg"), -1);
+  w->OnCommand(compose::MC_PRINT_DRAFT);
+  EXPECT_NE(printed().find("Content-Transfer-Encoding: base64"), std::string::npos);
+  kit::ObjectRegistry::Instance().PutObject(work::kPrintThreadObject, static_cast<work::PrintThread*>(nullptr));
   w->close();
 }
 
