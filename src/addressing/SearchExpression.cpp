@@ -30,10 +30,15 @@ enum class CaseForm {
   AsciiOnly,  // a term in some 8-bit character set: its bytes, A-Z and a-z alike, as they always were
 };
 
+CaseForm FormOf(std::string_view term, bool caseSensitive) {
+  if (caseSensitive) return CaseForm::Exact;
+  return text::CaseKeyKindOf(term) == text::CaseKeyKind::EveryScript ? CaseForm::Folded : CaseForm::AsciiOnly;
+}
+
 std::string KeyOf(std::string_view text, CaseForm form) {
   switch (form) {
-    case CaseForm::Folded: return text::CaseKey(text);
-    case CaseForm::AsciiOnly: return text::AsciiCaseKey(text);
+    case CaseForm::Folded: return text::CaseKey(text, text::CaseKeyKind::EveryScript);
+    case CaseForm::AsciiOnly: return text::CaseKey(text, text::CaseKeyKind::AsciiOnly);
     case CaseForm::Exact: break;
   }
   return std::string(text);
@@ -176,9 +181,7 @@ bool Searcher::InFieldLine(std::string_view name, std::string_view term, CaseFor
 
 bool Searcher::TermMatches(std::string_view rawTerm, unsigned areas, bool caseSensitive,
                            const std::string& headerName) const {
-  const CaseForm form = caseSensitive                  ? CaseForm::Exact
-                        : text::IsValidUtf8(rawTerm) ? CaseForm::Folded
-                                                       : CaseForm::AsciiOnly;
+  const CaseForm form = FormOf(rawTerm, caseSensitive);
   const std::string term = KeyOf(rawTerm, form);
   if ((areas & kAreaTo) && InFieldLine("To:", term, form)) return true;
   if ((areas & kAreaFrom) && InFieldLine("From:", term, form)) return true;

@@ -78,4 +78,12 @@ std::string AsciiCaseKey(std::string_view text) {
   return key;
 }
 
+CaseKeyKind CaseKeyKindOf(std::string_view term) {
+  return IsValidUtf8(term) ? CaseKeyKind::EveryScript : CaseKeyKind::AsciiOnly;
+}
+
+std::string CaseKey(std::string_view text, CaseKeyKind kind) {
+  return kind == CaseKeyKind::EveryScript ? CaseKey(text) : AsciiCaseKey(text);
+}
+
 }  // namespace text

@@ -26,4 +26,14 @@ std::string CaseKey(std::string_view text);
 // character set.
 std::string AsciiCaseKey(std::string_view text);
 
+// The key a search term and the texts it is looked for in are compared by.
+enum class CaseKeyKind {
+  EveryScript,  // CaseKey, for a term of well-formed UTF-8
+  AsciiOnly,    // AsciiCaseKey, for a term in some 8-bit character set: its other bytes must match
+                // as they are, which a text's UTF-8 case key might have changed
+};
+
+CaseKeyKind CaseKeyKindOf(std::string_view term);
+std::string CaseKey(std::string_view text, CaseKeyKind kind);
+
 }  // namespace text
