@@ -10,6 +10,7 @@
 #include "store/MailMessage.h"
 #include "text/CaseFold.h"
 #include "text/Utf8.h"
+#include "text/WordCharacters.h"
 
 namespace addressing {
 namespace {
@@ -17,9 +18,6 @@ namespace {
 using store::AsciiUpper;
 
 constexpr int kMaxGroupDepth = 200;
-
-
-bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool IsSpace(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -112,7 +110,7 @@ bool WholeWordIn(std::string_view text, std::string_view word) {
     std::size_t at = text.find(word, from);
     if (at == std::string_view::npos) return false;
     std::size_t after = at + word.size();
-    if ((at == 0 || !IsAlnum(text[at - 1])) && (after >= text.size() || !IsAlnum(text[after]))) return true;
+    if (!text::WordCharacterBefore(text, at) && !text::WordCharacterAt(text, after)) return true;
     from = at + 1;
   }
 }
