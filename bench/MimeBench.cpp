@@ -202,10 +202,12 @@ const MixedMailFiles& Files() {
 }
 
 const char* kExpression = "{B}invoice & {B}deadline | {S}report & !{B}unsubscribe";
+// The same search with letters beyond ASCII in its terms, which every text is then compared in.
+const char* kFoldedExpression = "{B}invoice & {B}deadline | {S}\u00DC & !{B}unsubscribe | {B}gr\u00F6\u00DFe";
 
-void BM_TextSearchDecoded(benchmark::State& state) {
+void TextSearchDecoded(benchmark::State& state, const char* text) {
   Files();  // made before the clock runs
-  std::string expression = kExpression;
+  std::string expression = text;
   addressing::NormaliseExpression(expression);
   int matches = 0;
   for (auto _ : state) {
@@ -216,7 +218,12 @@ void BM_TextSearchDecoded(benchmark::State& state) {
   }
   state.counters["matches"] = matches;
 }
+
+void BM_TextSearchDecoded(benchmark::State& state) { TextSearchDecoded(state, kExpression); }
 BENCHMARK(BM_TextSearchDecoded)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_TextSearchDecodedBeyondAscii(benchmark::State& state) { TextSearchDecoded(state, kFoldedExpression); }
+BENCHMARK(BM_TextSearchDecodedBeyondAscii)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The search as it was: the same files, their raw header and body.
 void BM_TextSearchRaw(benchmark::State& state) {

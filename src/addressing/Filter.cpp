@@ -10,6 +10,7 @@
 #include "store/MailList.h"
 #include "store/MailMessage.h"
 #include "store/StoreLayout.h"
+#include "text/Utf8.h"
 
 namespace addressing {
 namespace {
@@ -72,7 +73,12 @@ std::string Filter::SimpleExpression() const {
   }
   expression += '}';
   expression += m_searchText;
-  if (expression.size() > kMaxSimpleExpression) expression.resize(kMaxSimpleExpression);
+  if (expression.size() > kMaxSimpleExpression) {
+    expression.resize(kMaxSimpleExpression);
+    // Half a UTF-8 letter would make the whole term bytes of an unknown character set, compared
+    // without regard to the case of any letter beyond ASCII.
+    expression.resize(expression.size() - text::CutUtf8TailLength(expression));
+  }
   return expression;
 }
 

@@ -8,6 +8,9 @@
 #include "store/DecodedMessage.h"
 #include "store/HeaderFields.h"
 #include "store/MailMessage.h"
+#include "text/CaseFold.h"
+#include "text/Utf8.h"
+#include "text/WordCharacters.h"
 
 namespace addressing {
 namespace {
@@ -16,42 +19,69 @@ using store::AsciiUpper;
 
 constexpr int kMaxGroupDepth = 200;
 
-
-bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 bool IsSpace(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-std::string UpperCopy(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = AsciiUpper(c);
-  return out;
+// How a term's letter case is compared with the text's.
+enum class CaseForm {
+  Exact,      // a term marked case-sensitive
+  Folded,     // a term of well-formed UTF-8: the letters of every script
+  AsciiOnly,  // a term in some 8-bit character set: its bytes, A-Z and a-z alike, as they always were
+};
+
+CaseForm FormOf(std::string_view term, bool caseSensitive) {
+  if (caseSensitive) return CaseForm::Exact;
+  return text::CaseKeyKindOf(term) == text::CaseKeyKind::EveryScript ? CaseForm::Folded : CaseForm::AsciiOnly;
 }
 
-// Reads a term at `pos` (a quoted one with doubled quotes, or one that runs to a blank, "|" or "&")
-// and leaves `pos` after it. The term is cut at its limit; the rest of it is skipped.
-std::string ReadTerm(std::string_view expr, std::size_t& pos) {
+std::string KeyOf(std::string_view text, CaseForm form) {
+  switch (form) {
+    case CaseForm::Folded: return text::CaseKey(text, text::CaseKeyKind::EveryScript);
+    case CaseForm::AsciiOnly: return text::CaseKey(text, text::CaseKeyKind::AsciiOnly);
+    case CaseForm::Exact: break;
+  }
+  return std::string(text);
+}
+
+// The term at `pos` as written, up to its limit; `cut` tells whether more of it was skipped.
+std::string ReadTermText(std::string_view expr, std::size_t& pos, bool& cut) {
   std::string term;
+  auto keep = [&](char c) {
+    if (term.size() < kMaxTermLength)
+      term.push_back(c);
+    else
+      cut = true;
+  };
   if (expr[pos] == '"') {
     ++pos;
     while (pos < expr.size()) {
       if (expr[pos] == '"') {
         if (pos + 1 < expr.size() && expr[pos + 1] == '"') {
-          if (term.size() < kMaxTermLength) term.push_back('"');
+          keep('"');
           pos += 2;
           continue;
         }
         ++pos;
         break;
       }
-      if (term.size() < kMaxTermLength) term.push_back(expr[pos]);
+      keep(expr[pos]);
       ++pos;
     }
     return term;
   }
   while (pos < expr.size() && !IsSpace(expr[pos]) && expr[pos] != '|' && expr[pos] != '&') {
-    if (term.size() < kMaxTermLength) term.push_back(expr[pos]);
+    keep(expr[pos]);
     ++pos;
   }
+  return term;
+}
+
+// Reads a term at `pos` (a quoted one with doubled quotes, or one that runs to a blank, "|" or "&")
+// and leaves `pos` after it. The term is cut at its limit; the rest of it is skipped, and so is
+// what the cut leaves of a UTF-8 character, which would otherwise make the term no UTF-8 at all.
+std::string ReadTerm(std::string_view expr, std::size_t& pos) {
+  bool cut = false;
+  std::string term = ReadTermText(expr, pos, cut);
+  if (cut) term.resize(term.size() - text::CutUtf8TailLength(term));
   return term;
 }
 
@@ -80,7 +110,7 @@ bool WholeWordIn(std::string_view text, std::string_view word) {
     std::size_t at = text.find(word, from);
     if (at == std::string_view::npos) return false;
     std::size_t after = at + word.size();
-    if ((at == 0 || !IsAlnum(text[at - 1])) && (after >= text.size() || !IsAlnum(text[after]))) return true;
+    if (!text::WordCharacterBefore(text, at) && !text::WordCharacterAt(text, after)) return true;
     from = at + 1;
   }
 }
@@ -109,54 +139,55 @@ bool TermIn(std::string_view text, std::string_view term) {
   return text.find(term) != std::string_view::npos;
 }
 
-// One evaluation: the message's texts as they are and upper-cased once for all terms.
+// One evaluation: the message's texts as they are, and their case keys made once for all terms.
 class Searcher {
  public:
-  Searcher(std::string_view header, std::string_view body)
-      : m_header(header), m_body(body), m_upperHeader(UpperCopy(header)) {}
+  Searcher(std::string_view header, std::string_view body) : m_header(header), m_body(body) {}
 
   bool Evaluate(std::string_view expr, unsigned areas, const std::string& headerName, int depth = 0) const;
 
  private:
   bool TermMatches(std::string_view term, unsigned areas, bool caseSensitive, const std::string& headerName) const;
-  bool InFieldLine(std::string_view name, std::string_view term, bool caseSensitive) const;
+  bool InFieldLine(std::string_view name, std::string_view term, CaseForm form) const;
 
-  // The body, upper-cased when a term first needs it: most filters look at header fields only,
-  // and a body may be megabytes.
-  std::string_view UpperBody() const {
-    if (!m_upperBody) m_upperBody = UpperCopy(m_body);
-    return *m_upperBody;
+  // A text in the form a term compares with, keyed when a term first needs it: most filters look
+  // at header fields only, and a body may be megabytes.
+  struct Keys {
+    std::optional<std::string> folded, asciiOnly;
+  };
+  static std::string_view Text(std::string_view text, Keys& keys, CaseForm form) {
+    if (form == CaseForm::Exact) return text;
+    std::optional<std::string>& key = form == CaseForm::Folded ? keys.folded : keys.asciiOnly;
+    if (!key) key = KeyOf(text, form);
+    return *key;
   }
 
   std::string_view m_header;
   std::string_view m_body;
-  std::string m_upperHeader;
-  mutable std::optional<std::string> m_upperBody;
+  mutable Keys m_headerKeys;
+  mutable Keys m_bodyKeys;
 };
 
-bool Searcher::InFieldLine(std::string_view name, std::string_view term, bool caseSensitive) const {
+bool Searcher::InFieldLine(std::string_view name, std::string_view term, CaseForm form) const {
   std::string line;
-  long at = store::FindHeaderField(m_header, name, line, kMaxHeaderLineLength);
-  if (at < 0) return false;
-  if (!caseSensitive) {
-    // The same line from the upper-cased copy, which starts at the same place.
-    std::string upperName = UpperCopy(name);
-    store::FindHeaderField(std::string_view(m_upperHeader).substr(static_cast<std::size_t>(at)), upperName, line,
-                           kMaxHeaderLineLength);
-  }
+  if (store::FindHeaderField(m_header, name, line, kMaxHeaderLineLength) < 0) return false;
+  // Only the line is keyed: its key may differ in length from the text, so it cannot be cut out of
+  // the key of the whole header.
+  if (form != CaseForm::Exact) line = KeyOf(line, form);
   return TermIn(line, term);
 }
 
-bool Searcher::TermMatches(std::string_view term, unsigned areas, bool caseSensitive,
+bool Searcher::TermMatches(std::string_view rawTerm, unsigned areas, bool caseSensitive,
                            const std::string& headerName) const {
-  std::string_view header = caseSensitive ? m_header : std::string_view(m_upperHeader);
-  if ((areas & kAreaTo) && InFieldLine("To:", term, caseSensitive)) return true;
-  if ((areas & kAreaFrom) && InFieldLine("From:", term, caseSensitive)) return true;
-  if ((areas & kAreaSubject) && InFieldLine("Subject:", term, caseSensitive)) return true;
-  if ((areas & (kAreaBody | kAreaBodyToo)) && TermIn(caseSensitive ? m_body : UpperBody(), term)) return true;
+  const CaseForm form = FormOf(rawTerm, caseSensitive);
+  const std::string term = KeyOf(rawTerm, form);
+  if ((areas & kAreaTo) && InFieldLine("To:", term, form)) return true;
+  if ((areas & kAreaFrom) && InFieldLine("From:", term, form)) return true;
+  if ((areas & kAreaSubject) && InFieldLine("Subject:", term, form)) return true;
+  if ((areas & (kAreaBody | kAreaBodyToo)) && TermIn(Text(m_body, m_bodyKeys, form), term)) return true;
   if (areas & kAreaHeader) {
-    if (!headerName.empty()) return InFieldLine(headerName + ":", term, caseSensitive);
-    return TermIn(header, term);
+    if (!headerName.empty()) return InFieldLine(headerName + ":", term, form);
+    return TermIn(Text(m_header, m_headerKeys, form), term);
   }
   return false;
 }
@@ -281,9 +312,11 @@ void NormaliseExpression(std::string& expression) {
       }
     } else {
       // Area letters end at their "}", so that a "^" right after the braces still marks the term.
+      // Letters beyond ASCII belong to the term (the evaluation reads "Müller" as one term), so a
+      // "^" before it covers the whole word; their case is left to the evaluation's case keys.
       while (pos < n) {
         unsigned char u = static_cast<unsigned char>(expression[pos]);
-        if (u <= 32 || u >= 128 || u == '&' || u == ')' || u == '|' || u == '}') break;
+        if (u <= 32 || u == '&' || u == ')' || u == '|' || u == '}') break;
         if (!caseSensitive) expression[pos] = AsciiUpper(expression[pos]);
         ++pos;
       }

@@ -108,15 +108,9 @@ std::string ManyWindowsText(int n) {
   return text;
 }
 
-std::string UpperText(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool RowMatches(std::string_view rowText, std::string_view upperNeedle) {
-  if (upperNeedle.empty()) return false;
-  return UpperText(rowText.substr(0, 300)).find(upperNeedle) != std::string::npos;
+bool RowMatches(std::string_view rowText, std::string_view needle, text::CaseKeyKind kind) {
+  if (needle.empty()) return false;
+  return text::CaseKey(rowText.substr(0, 300), kind).find(needle) != std::string::npos;
 }
 
 }  // namespace shell

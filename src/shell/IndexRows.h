@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/CaseFold.h"
+
 namespace store {
 class MailEntry;
 struct FolderEntry;
@@ -55,17 +57,18 @@ std::string FolderRowText(const store::FolderEntry& folder, const FolderRowFacts
 bool AskBeforeOpening(bool warnManyWindows, int threshold, int selected);
 std::string ManyWindowsText(int selected);
 
-// Find in a list: the row text, upper-cased and cut to 300 characters, holds the upper-cased text.
-bool RowMatches(std::string_view rowText, std::string_view upperNeedle);
-std::string UpperText(std::string_view text);
+// Find in a list: the row text, cut to 300 bytes, holds the text in any letter case. `needle` is the
+// text's case key of the kind `kind` (see text/CaseFold.h).
+bool RowMatches(std::string_view rowText, std::string_view needle, text::CaseKeyKind kind);
 
 // The next row after (forward) or before (backward) `from` whose text matches, or -1. `from` -1
 // starts a forward search at the first row.
 template <class RowTextAt>
 int FindRow(int count, int from, bool forward, std::string_view text, RowTextAt rowText) {
-  std::string needle = UpperText(text);
+  const text::CaseKeyKind kind = text::CaseKeyKindOf(text);
+  const std::string needle = text::CaseKey(text, kind);
   for (int row = forward ? from + 1 : from - 1; row >= 0 && row < count; row += forward ? 1 : -1)
-    if (RowMatches(rowText(row), needle)) return row;
+    if (RowMatches(rowText(row), needle, kind)) return row;
   return -1;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Letter case of mail text. Only A-Z and a-z have case here: header names, search terms and macro
+// Letter case of names in mail. Only A-Z and a-z have case here: header names, file names and macro
 // words are ASCII, and bytes of other character sets must pass through unchanged whatever the locale.
+// Searches in text that a reader sees use the case keys of text/CaseFold.h instead.
 #include <string>
 #include <string_view>
 

@@ -13,32 +13,13 @@ constexpr char16_t kCp1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x
                                       0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
-
 void AppendCp1252(std::string& out, unsigned char c) {
   if (c < 0x80) {
     out += char(c);
   } else if (c < 0xA0) {
-    AppendUtf8(out, kCp1252High[c - 0x80]);
+    text::AppendUtf8(out, kCp1252High[c - 0x80]);
   } else {
-    AppendUtf8(out, c);
+    text::AppendUtf8(out, c);
   }
 }
 
@@ -217,9 +198,9 @@ class Reader {
       } else {
         std::string piece;
         if (cp >= 0xDC00 && cp <= 0xDFFF && m_highSurrogate)
-          AppendUtf8(piece, 0x10000 + ((m_highSurrogate - 0xD800) << 10) + (cp - 0xDC00));
+          text::AppendUtf8(piece, 0x10000 + ((m_highSurrogate - 0xD800) << 10) + (cp - 0xDC00));
         else
-          AppendUtf8(piece, cp);
+          text::AppendUtf8(piece, cp);
         m_highSurrogate = 0;
         Text(piece);
       }

@@ -198,6 +198,29 @@ TEST(FilterEvaluate, LooksAtTheDecodedTextOfABase64Part) {
   EXPECT_TRUE((subject.Evaluate(message), subject.Matched()));
 }
 
+TEST(FilterEvaluate, LettersBeyondAsciiMatchInEitherCase) {
+  auto repeated = [](std::string_view letter, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += letter;
+    return text;
+  };
+  const store::MailMessage message = store::MailMessage::FromText(
+      "From: x@example.org\nSubject: =?UTF-8?Q?Bestellung_M=C3=9CLLER?=\nContent-Type: text/plain; charset=utf-8\n\n" +
+      repeated("\u00DC", 70) + "\n");
+  Filter subject;
+  subject.filterType = FilterType::Simple;
+  subject.searchFlags = addressing::kSearchSubject;
+  subject.SetSearchText("müller");
+  EXPECT_TRUE((subject.Evaluate(message), subject.Matched()));
+  // A simple filter's text is cut to fit its expression; the cut falls inside a letter here.
+  Filter body;
+  body.filterType = FilterType::Simple;
+  body.searchFlags = addressing::kSearchBody;
+  body.SetSearchText(repeated("\u00FC", 70));
+  ASSERT_LT(body.SimpleExpression().size(), 140u);
+  EXPECT_TRUE((body.Evaluate(message), body.Matched()));
+}
+
 TEST(FilterEvaluate, LowerCaseTextMatchesBeforeAndAfterARestart) {
   TempDir dir;
   auto message = Message("ann@x.example", "me@x.example", "INVOICE 12", "");

@@ -40,6 +40,7 @@ TEST(NormaliseExpression, UpperCasesTermsUnlessMarkedCaseSensitive) {
       {"~cat \"&carl\"", "~CAT \"&CARL\""},
       {"caf\xE9", "CAF\xE9"},
       {"{s}^Invoice", "{S}^Invoice"},
+      {"^Müller|müller", "^Müller|MüLLER"},  // the caret covers the letters after the ü too
   };
   for (const Case& c : cases) {
     std::string expression = c.in;
@@ -178,6 +179,54 @@ TEST(MessageTextSearch, LooksAtDecodedTextAndHeaders) {
       {"html tags are no text", html, "{B}<b>", false},
       {"script is no text", html, "{B}hiddenword", false},
       {"plain mail as before", kInvoice, "{B}concatenate", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Matches(c.message, c.expression), c.found) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+// Letters beyond ASCII in decoded UTF-8 text match in either case, while text in an 8-bit
+// character set still matches byte for byte.
+TEST(MessageTextSearch, IgnoresTheCaseOfEveryScript) {
+  const std::string utf8 =
+      "From: =?UTF-8?Q?Ren=C3=A9_M=C3=BCller?= <rene@example.org>\n"
+      "Subject: =?UTF-8?B?0J/RgNC40LLQtdGCINC40Lcg0JzQntCh0JrQktCr?=\n"
+      "X-Stadt: M\u00DCNCHEN\n"
+      "Content-Type: text/plain; charset=utf-8\n"
+      "\n"
+      "Herr M\u00DCLLER schreibt: l'\u00E9t\u00E9, \u03A3\u038A\u03A3\u03A5\u03A6\u039F\u03A3, caf\xE9.\n"
+      "\u00DC" + std::string(256, 'A') + "\u00C9\u00C9\n";
+  const std::string latin1 =
+      "Subject: Rechnung\nContent-Type: text/plain; charset=iso-8859-1\n\nHerr M\xDCLLER zahlt \xC4\xA2 5.\n";
+  // A term longer than the limit, cut inside its last letter.
+  const std::string cutTerm = "{B}\"\u00FC" + std::string(256, 'a') + "\u00E9\u00E9\"";
+  struct Case {
+    const char* name;
+    const std::string& message;
+    std::string expression;
+    bool found;
+  } cases[] = {
+      {"ASCII as before", utf8, "{B}herr & {F}rene", true},
+      {"small Latin-1 letters find capitals", utf8, "{B}müller", true},
+      {"capitals find small letters, beside a stray 8-bit byte", utf8, "{B}ÉTÉ", true},
+      {"in an encoded sender", utf8, "{F}RENÉ", true},
+      {"Cyrillic in an encoded subject", utf8, "{S}москвы", true},
+      {"Greek, final sigma too", utf8, "{B}σίσυφος", true},
+      {"a named header line", utf8, "{H:X-Stadt}münchen", true},
+      {"a whole word", utf8, "{B}~müller", true},
+      {"no whole word before a letter beyond ASCII", utf8, "{B}~ÉT", false},
+      {"nor after one", utf8, "{B}~\"TÉ,\"", false},
+      {"a whole word beyond ASCII", utf8, "{B}~été", true},
+      {"case-sensitive stays exact", utf8, "{B}^Müller", false},
+      {"case-sensitive in the right case", utf8, "{B}^MÜLLER", true},
+      {"accents still count", utf8, "{B}ete", false},
+      {"a term cut inside a letter", utf8, cutTerm, true},
+      {"an 8-bit term in 8-bit text", latin1, "{B}m\xDCller", true},
+      {"its bytes, not its letters", latin1, "{B}m\xFCller", false},
+      {"8-bit bytes that happen to look like UTF-8", latin1, "{B}\"\xA2 5\"", true},
+      {"a UTF-8 term is no 8-bit text", latin1, "{B}müller", false},
   };
   for (const Case& c : cases) EXPECT_EQ(Matches(c.message, c.expression), c.found) << c.name;
 }

@@ -88,6 +88,11 @@ TEST(IndexRows, ManyWindowsRuleAndFind) {
   // Only the first 300 characters of a row count.
   rows[0] = std::string(300, ' ') + "beta";
   EXPECT_EQ(shell::FindRow(3, 1, false, "beta", at), -1);
+  // Letters beyond ASCII in either case; a text in an 8-bit character set matches by its bytes.
+  rows = {"Ann M\u00DCLLER", "caf\xE9 M\xDCLLER", "\xC4\xA2"};
+  EXPECT_EQ(shell::FindRow(3, -1, true, "müller", at), 0);
+  EXPECT_EQ(shell::FindRow(3, -1, true, "m\xDCller", at), 1);
+  EXPECT_EQ(shell::FindRow(3, -1, true, "\xA2", at), 2);
 }
 
 }  // namespace
