@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
@@ -38,6 +40,11 @@ QVariant MessageBodyBrowser::loadResource(int type, const QUrl& name) {
   }
   ++m_refused;
   return {};
+}
+
+void MessageBodyBrowser::contextMenuEvent(QContextMenuEvent* event) {
+  if (!onContextMenu) return QTextBrowser::contextMenuEvent(event);
+  onContextMenu(event->globalPos());
 }
 
 MessageReadingView::MessageReadingView(QWidget* parent) : QWidget(parent) {
@@ -78,6 +85,14 @@ MessageReadingView::MessageReadingView(QWidget* parent) : QWidget(parent) {
   connect(m_save, &QPushButton::clicked, this, [this] { Act(onSave); });
   connect(m_open, &QPushButton::clicked, this, [this] { Act(onOpen); });
   connect(m_attachments, &QListWidget::itemActivated, this, [this] { Act(onOpen); });
+  m_body->onContextMenu = [this](const QPoint& at) {
+    MleWindow::ContextMenu(this, MleWindow::MenuFor::Reading, [this](int command) {
+      if (Takes(command))
+        RunEditCommand(command);
+      else if (onCommand)
+        onCommand(command);
+    })->popup(at);
+  };
 }
 
 void MessageReadingView::Act(const std::function<void(std::size_t)>& action) {
@@ -120,6 +135,8 @@ std::string MessageReadingView::SelectedText() const {
   QByteArray bytes = m_body->textCursor().selection().toPlainText().toUtf8();
   return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
+
+QString MessageReadingView::WordAtCursor() const { return MleWindow::WordAt(m_body->textCursor()); }
 
 bool MessageReadingView::Takes(int command) {
   switch (command) {

@@ -25,6 +25,11 @@ class MessageBodyBrowser final : public QTextBrowser {
   QVariant loadResource(int type, const QUrl& name) override;
   // How many resources the text asked for that were refused (not "cid:" or not in the message).
   int RefusedResources() const { return m_refused; }
+  // Opens the menu of a click with the right button in place of the control's own.
+  std::function<void(const QPoint& globalPos)> onContextMenu;
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   const mime::MimeMessage* m_message = nullptr;
@@ -50,12 +55,17 @@ class MessageReadingView final : public QWidget {
   void SetFindState(editor::ui::FindState* state) { m_find = state; }
   // The text selected in the body as plain UTF-8 (empty without a selection).
   std::string SelectedText() const;
+  // The word at the body's cursor, found as the text pane finds it.
+  QString WordAtCursor() const;
   QListWidget* AttachmentList() const { return m_attachments; }
   QLabel* HeaderLabel() const { return m_header; }
 
   // The Save and Open buttons (and a double click, which opens) with the chosen attachment's index.
   std::function<void(std::size_t index)> onSave;
   std::function<void(std::size_t index)> onOpen;
+  // The body's context menu is the read-only text pane's: copy and append act on the selection
+  // here; reply, forward, web browser and ftp go to the window with their command numbers.
+  std::function<void(int command)> onCommand;
 
  private:
   void Act(const std::function<void(std::size_t)>& action);

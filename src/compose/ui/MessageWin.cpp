@@ -73,6 +73,8 @@ void MessageWin::Build(const std::optional<store::MailEntry>& entry) {
   m_form->ReadingView()->onSave = [this](std::size_t index) { SaveAttachment(index); };
   m_form->ReadingView()->onOpen = [this](std::size_t index) { OpenAttachment(index); };
   m_form->ReadingView()->SetFindState(&m_find);
+  m_form->ReadingView()->onCommand = [this](int command) { OnCommand(command); };
+  m_form->ReadingView()->Body()->installEventFilter(this);
   m_form->onTitle = [this](const QString& caption) { setWindowTitle(caption); };
   m_form->SetIndex(m_index);
   m_form->onWritingChanged = [this] { WritingChanged(); };
@@ -265,12 +267,14 @@ void MessageWin::PrepareMenu(QMenu*) {
 }
 
 bool MessageWin::eventFilter(QObject* watched, QEvent* event) {
-  // "+", "-" and Del step and delete while the pane is read-only; in an editable pane they type.
-  // The pane claims them before the menu's keys ("Del" also clears a selection) can take them.
+  // "+", "-" and Del step and delete while the text is only read (a read-only pane, the reading
+  // view); in an editable pane they type. The text control claims them before the menu's keys
+  // ("Del" also clears a selection) can take them.
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
     auto* pane = qobject_cast<editor::ui::MleWindow*>(watched);
+    const bool readOnly = pane ? pane->ReadOnly() : watched == m_form->ReadingView()->Body();
     auto* key = static_cast<QKeyEvent*>(event);
-    if (pane && pane->ReadOnly() && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (readOnly && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
       for (const MessageAccelerator& a : kReadingKeys) {
         if (QKeySequence(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size()))) != QKeySequence(key->key()))
           continue;
@@ -392,13 +396,14 @@ void MessageWin::OnCommand(int command) {
     case MC_SELECT_ALL:
     case MC_WRITE_TO_FILE:
     case MC_DETACH:
-    case MC_BROWSER:
-    case MC_FTP:
       m_form->EnsureSourceText();  // these work on the raw text, also behind the reading view
       break;
     case MC_PRINT_FORMATTED:
     case MC_PRINT_DRAFT:
-      if (!m_form->ReadingShown()) m_form->EnsureSourceText();  // the reading view prints what it shows
+    case MC_BROWSER:
+    case MC_FTP:
+      // The reading view prints what it shows and opens the word its reader points at.
+      if (!m_form->ReadingShown()) m_form->EnsureSourceText();
       break;
     default:
       break;

@@ -275,8 +275,11 @@ void MessageWin::SaveAddress() {
 }
 
 void MessageWin::OpenWordAtCursor() {
+  // While the reading view is shown the raw pane behind it is hidden, and its cursor is not where
+  // the reader points.
   editor::ui::MleWindow* pane = ActivePane();
-  std::string word = pane ? pane->WordAtCursor().toStdString() : std::string();
+  QString at = m_form->ReadingShown() ? m_form->ReadingView()->WordAtCursor() : pane ? pane->WordAtCursor() : QString();
+  std::string word = at.toStdString();
   // A word that begins with "-" would be read as an option of the opener, not as what to open.
   if (word.empty() || word.front() == '-') return kit::Dialogs().Alarm(kit::WA_WARNING);
   if (work::RunExternalProgram(urlOpener, word, work::RunMode::Background) != 0)

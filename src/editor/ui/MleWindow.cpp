@@ -130,6 +130,11 @@ void Wire(QMenu* menu, const QList<QAction*>& actions, MleWindow::PaneGetter pan
       action->setEnabled(owner ? *owner : p && p->CommandEnabled(command));
     }
   });
+  // The greyed items describe the text as it was when the menu opened; a key pressed later must
+  // see the text as it is then (a selection made since), and every command checks that itself.
+  QObject::connect(menu, &QMenu::aboutToHide, menu, [actions] {
+    for (QAction* action : actions) action->setEnabled(true);
+  });
 }
 
 MleWindow::PaneGetter DefaultPane(MleWindow* pane, MleWindow::PaneGetter given) {
@@ -242,8 +247,9 @@ void MleWindow::ReportCursor() {
   emit CursorMoved(line, column);
 }
 
-QString MleWindow::WordAtCursor() const {
-  QTextCursor cursor = textCursor();
+QString MleWindow::WordAtCursor() const { return WordAt(textCursor()); }
+
+QString MleWindow::WordAt(const QTextCursor& cursor) {
   QString line = cursor.block().text();
   // One byte per character keeps positions; characters beyond 127 only need to be outside the word.
   std::string bytes(std::size_t(line.size()), '\x80');
@@ -301,12 +307,11 @@ QList<QKeySequence> MleWindow::CommandKeys() {
   return keys;
 }
 
-QMenu* MleWindow::BuildContextMenu() {
-  auto* menu = new QMenu(this);
+QMenu* MleWindow::ContextMenu(QWidget* parent, MenuFor text, std::function<void(int command)> run) {
+  auto* menu = new QMenu(parent);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  const bool editable = !isReadOnly();
   auto add = [&](QMenu* m, int command, const char* label) { return AddItem(m, command, label); };
-  if (!editable) {
+  if (text == MenuFor::Reading) {
     add(menu, CMD_REPLYSEND, "~Reply");
     add(menu, CMD_FORWARD, "~Forward");
     add(menu, CMD_COPY, "~Copy");
@@ -326,8 +331,12 @@ QMenu* MleWindow::BuildContextMenu() {
   }
   add(menu, CMD_WEBBROWSER, "~Web browser");
   add(menu, CMD_FTP, "~Ftp");
-  connect(menu, &QMenu::triggered, this, [this](QAction* action) {
-    int command = action->data().toInt();
+  connect(menu, &QMenu::triggered, menu, [run = std::move(run)](QAction* action) { run(action->data().toInt()); });
+  return menu;
+}
+
+void MleWindow::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = ContextMenu(this, isReadOnly() ? MenuFor::Reading : MenuFor::Writing, [this](int command) {
     switch (command) {
       case CMD_CUT:
       case CMD_COPY:
@@ -340,10 +349,8 @@ QMenu* MleWindow::BuildContextMenu() {
         emit CommandRequested(command);
     }
   });
-  return menu;
+  menu->popup(event->globalPos());
 }
-
-void MleWindow::contextMenuEvent(QContextMenuEvent* event) { BuildContextMenu()->popup(event->globalPos()); }
 
 // ---- menus ----
 

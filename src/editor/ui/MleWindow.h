@@ -13,8 +13,9 @@
 //   spelling, thesaurus, web browser, ftp) is handed to the owner through CommandRequested.
 // - AddEditCommands / AddInsertCommands / AddBlockCommands fill an owner's menus with the pane's
 //   commands, with their accelerators, and keep their enabled state current each time the menu
-//   opens. A window with two panes passes the function that names its active pane; the actions
-//   then act on that pane. The owner adds its own items (write to file, split, ...) around them.
+//   opens. While the menu is closed the accelerators stay live: each command checks as it runs
+//   whether it applies. A window with two panes passes the function that names its active pane;
+//   the actions then act on that pane. The owner adds its own items (write to file, split, ...) around them.
 // - Find and replace state belongs to the owning window: by default each pane has its own; a window
 //   with two panes gives both the same one with SetFindState.
 // - "Paste quoted" and the paragraph dialog read `wrapColumn` and `quotePrefix` of the current
@@ -26,6 +27,7 @@
 #include <QList>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextCursor>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -114,6 +116,8 @@ class MleWindow : public QPlainTextEdit {
   // The word at the cursor: the run of characters 33 to 127 around it in its line (the run after
   // it when the cursor stands on a blank or a control character; empty at the end of the line).
   QString WordAtCursor() const;
+  // The same for any text's cursor (a view that shows text beside the pane).
+  static QString WordAt(const QTextCursor& cursor);
 
   void SetFindState(FindState* state);  // null: the pane's own
   // The form the pane reports to (UM_PANESTYLE).
@@ -142,6 +146,13 @@ class MleWindow : public QPlainTextEdit {
   void AddEditCommands(QMenu* menu, PaneGetter activePane = {}, CommandStandIn standIn = {});
   void AddInsertCommands(QMenu* menu, PaneGetter activePane = {});
   void AddBlockCommands(QMenu* menu, PaneGetter activePane = {});
+
+  // The menu a click with the right button opens: Reply, Forward, Copy, Append, Web browser and
+  // Ftp on text that is only read; Send and the editing items on text being written. `run` gets
+  // the command number of the item chosen. The menu deletes itself when it closes; the caller
+  // pops it up.
+  enum class MenuFor { Reading, Writing };
+  static QMenu* ContextMenu(QWidget* parent, MenuFor text, std::function<void(int command)> run);
 
   // Whether the command applies now (editable pane, selection, clipboard, search text).
   bool CommandEnabled(int command) const;
@@ -198,7 +209,6 @@ class MleWindow : public QPlainTextEdit {
   void ReportCursor();
   // Shown text back to bytes in the encoding and line ends the text came with.
   std::string Encoded(const QString& shown) const;
-  QMenu* BuildContextMenu();
 
   std::string m_original;      // the bytes as set, given back while the text is unchanged
   bool m_latin1 = false;       // the bytes were not valid UTF-8

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <filesystem>
@@ -19,7 +21,6 @@
 #include "compose/ui/BaseMessageForm.h"
 #include "compose/ui/MessageReadingView.h"
 #include "compose/ui/MessageWin.h"
-#include "editor/ui/MleWindow.h"
 #include "editor/ui/MleWindow.h"
 #include "kit/ObjectRegistry.h"
 #include "kit/Profile.h"
@@ -122,12 +123,19 @@ class MessageReadingTest : public ::testing::Test {
   void TearDown() override {
     kit::ObjectRegistry::Instance().PutObject(kit::ui::kPlacementProfileObject, static_cast<kit::Profile*>(nullptr));
   }
-  MessageWin* OpenMessage(const std::string& text) {
-    dir.Write("mail/30E70001.RCV", text);
-    std::string line, path = dir / "mail/30E70001.RCV";
-    store::BuildIndexLine(text, line, path);
-    dir.Write("mail/ostr.ndx", line + "\r\n");
-    store::WriteMessageCtr(dir / "mail/ostr.ndx", 1);
+  MessageWin* OpenMessage(const std::string& text) { return OpenFirstOf({text}); }
+  // Writes an inbox of the messages in their order and opens the first.
+  MessageWin* OpenFirstOf(const std::vector<std::string>& texts) {
+    std::string index;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string name = "mail/30E7000" + std::to_string(i + 1) + ".RCV";
+      dir.Write(name, texts[i]);
+      std::string line, path = dir / name;
+      store::BuildIndexLine(texts[i], line, path);
+      index += line + "\r\n";
+    }
+    dir.Write("mail/ostr.ndx", index);
+    store::WriteMessageCtr(dir / "mail/ostr.ndx", int(texts.size()));
     inbox = std::make_unique<ui::IndexForm>(nullptr, dir / "mail/ostr.ndx");
     inbox->LoadRows();
     inbox->Box()->SelectOnly(0);
@@ -332,6 +340,120 @@ TEST_F(MessageReadingTest, PrintFindAndCopyTakeTheTextAsRead) {
   EXPECT_NE(printed().find("Content-Transfer-Encoding: base64"), std::string::npos);
   kit::ObjectRegistry::Instance().PutObject(work::kPrintThreadObject, static_cast<work::PrintThread*>(nullptr));
   w->close();
+}
+
+// What the raw read-only pane offers works the same in the reading view, each on the text it
+// shows: "+", "-" and Del step and delete, the right button's menu copies the selection and hands
+// the word at the cursor to the web browser, and the copy keys follow the selection made after
+// the "~Edit" menu last opened.
+TEST_F(MessageReadingTest, ReadOnlyKeysAndTheTextMenuWorkInTheReadingViewAsInTheRawPane) {
+  const std::string text =
+      "From: ann@example.org\n"
+      "To: me@example.org\n"
+      "Subject: plan\n"
+      "MIME-Version: 1.0\n"
+      "Content-Type: text/plain; charset=UTF-8\n"
+      "Content-Transfer-Encoding: quoted-printable\n"
+      "\n"
+      "Rendez-vous =C3=A0 la gare.\n"
+      "Le plan: http://example.org/plan?gare=3D1 ici\n";
+  struct Row {
+    const char* name;
+    bool source;         // "show source": the raw pane in place of the reading view
+    QString selection;   // a run of the text shown, selected and copied
+    std::string word;    // the word the web browser gets, the cursor standing in it
+  };
+  const Row rows[] = {
+      {"reading view", false, QStringLiteral("à la gare"), "http://example.org/plan?gare=1"},
+      {"raw pane", true, QStringLiteral("=C3=A0 la gare"), "http://example.org/plan?gare=3D1"},
+  };
+  CurrentSettings().confirmDeleteViewer = 0;
+  dir.Write("opener", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + dir.Path() + "/url.tmp\"\nmv \"" + dir.Path() +
+                          "/url.tmp\" \"" + dir.Path() + "/url\"\n");
+  std::filesystem::permissions(dir / "opener", std::filesystem::perms::owner_all);
+  QClipboard* clipboard = QApplication::clipboard();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QPointer<MessageWin> w = OpenFirstOf({text, text});
+    ASSERT_TRUE(w);
+    const std::string first = inbox->EntryAt(0)->fileName(), second = inbox->EntryAt(1)->fileName();
+    w->urlOpener = dir / "opener";
+    if (row.source) w->OnCommand(compose::MC_SHOW_SOURCE);
+    QWidget* shown = row.source ? static_cast<QWidget*>(w->Form()->MessagePane()) : w->Form()->ReadingView()->Body();
+    ASSERT_TRUE(shown->isVisible());
+    auto* plain = qobject_cast<QPlainTextEdit*>(shown);
+    auto* rich = qobject_cast<QTextEdit*>(shown);
+    QTextDocument* document = plain ? plain->document() : rich->document();
+    auto place = [&](QTextCursor cursor) { plain ? plain->setTextCursor(cursor) : rich->setTextCursor(cursor); };
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    shown->setFocus();
+
+    // The "~Edit" menu opened and closed without a selection greys Copy and Append while it is
+    // open only: their keys, which the text control has no use of its own for (Shift+Del copies
+    // text that is only read), then take the selection made since.
+    place(QTextCursor(document));
+    QMenu* edit = w->PreparedMenu("~Edit");
+    edit->popup(QPoint(0, 0));
+    for (QAction* a : edit->actions())
+      if (a->data().toInt() == editor::ui::CMD_COPY || a->data().toInt() == editor::ui::CMD_APPEND)
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    edit->close();
+    place(document->find(row.selection));
+    clipboard->clear();
+    QTest::keyClick(shown, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(clipboard->text(), row.selection);
+    QTest::keyClick(shown, Qt::Key_Plus, Qt::AltModifier);
+    EXPECT_EQ(clipboard->text(), row.selection + '\n' + row.selection);
+    clipboard->clear();
+    QTest::keyClick(shown, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), row.selection);
+
+    // The right button's menu.
+    auto popup = [&]() -> QMenu* {
+      QWidget* viewport = plain ? plain->viewport() : rich->viewport();
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+      QApplication::sendEvent(viewport, &event);
+      for (QMenu* menu : w->findChildren<QMenu*>())
+        if (menu->isVisible() && menu != edit) return menu;
+      return nullptr;
+    };
+    auto choose = [](QMenu* menu, const QString& text) {
+      if (!menu) return ADD_FAILURE() << "no menu for " << text.toStdString();
+      for (QAction* a : menu->actions())
+        if (a->text() == text) a->trigger();
+      menu->close();
+    };
+    QMenu* menu = popup();
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* a : menu->actions()) texts << a->text();
+    EXPECT_EQ(texts.join('|'), "&Reply|&Forward|&Copy|&Append|&Web browser|&Ftp");
+    clipboard->clear();
+    choose(menu, "&Copy");
+    EXPECT_EQ(clipboard->text(), row.selection);
+    clipboard->setText("earlier");
+    choose(popup(), "&Append");
+    EXPECT_EQ(clipboard->text(), "earlier\n" + row.selection);
+    QTextCursor inWord = document->find("http");
+    inWord.clearSelection();
+    place(inWord);
+    choose(popup(), "&Web browser");
+    EXPECT_TRUE(ProcessEventsUntil([&] { return std::filesystem::exists(dir / "url"); }));
+    EXPECT_EQ(dir.Read("url"), row.word);
+    std::filesystem::remove(dir / "url");
+
+    // The keys, last: Del deletes the message and closes the window (no question asked here).
+    QTest::keyClick(shown, Qt::Key_Plus);
+    EXPECT_EQ(w->EntryFileName(), second);
+    QTest::keyClick(shown, Qt::Key_Minus);
+    EXPECT_EQ(w->EntryFileName(), first);
+    QTest::keyClick(shown, Qt::Key_Delete);
+    EXPECT_EQ(inbox->RowCount(), 1);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !w; }));
+  }
+  EXPECT_TRUE(dialogs.Boxes().empty());
+  EXPECT_TRUE(dialogs.Alarms().empty());
 }
 
 // Not a check: leaves a picture of the reading view for anyone without a display
