@@ -395,9 +395,11 @@ TEST_F(MessageReadingTest, ReadOnlyKeysAndTheTextMenuWorkInTheReadingViewAsInThe
     place(QTextCursor(document));
     QMenu* edit = w->PreparedMenu("~Edit");
     edit->popup(QPoint(0, 0));
-    for (QAction* a : edit->actions())
-      if (a->data().toInt() == editor::ui::CMD_COPY || a->data().toInt() == editor::ui::CMD_APPEND)
+    for (QAction* a : edit->actions()) {
+      if (a->data().toInt() == editor::ui::CMD_COPY || a->data().toInt() == editor::ui::CMD_APPEND) {
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+      }
+    }
     edit->close();
     place(document->find(row.selection));
     clipboard->clear();
