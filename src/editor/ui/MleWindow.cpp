@@ -249,7 +249,11 @@ void MleWindow::ReportCursor() {
 
 QString MleWindow::WordAtCursor() const { return WordAt(textCursor()); }
 
-QString MleWindow::WordAt(const QTextCursor& cursor) {
+QString MleWindow::WordAt(const QTextCursor& given) {
+  // A double-click leaves the cursor after the word it selects, on the blank before the next one:
+  // with a selection, the word is the one the selection begins with.
+  QTextCursor cursor = given;
+  if (given.hasSelection()) cursor.setPosition(given.selectionStart());
   QString line = cursor.block().text();
   // One byte per character keeps positions; characters beyond 127 only need to be outside the word.
   std::string bytes(std::size_t(line.size()), '\x80');

@@ -115,6 +115,7 @@ class MleWindow : public QPlainTextEdit {
 
   // The word at the cursor: the run of characters 33 to 127 around it in its line (the run after
   // it when the cursor stands on a blank or a control character; empty at the end of the line).
+  // With a selection, the word the selection begins with.
   QString WordAtCursor() const;
   // The same for any text's cursor (a view that shows text beside the pane).
   static QString WordAt(const QTextCursor& cursor);

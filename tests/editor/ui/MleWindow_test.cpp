@@ -428,6 +428,12 @@ TEST_F(MleWindowTest, WordAtTheCursor) {
   EXPECT_EQ(pane.WordAtCursor(), "http://example.org/x");
   PlaceCursor(pane, 3);
   EXPECT_EQ(pane.WordAtCursor(), "http://example.org/x");
+  // Selected by a double-click: the cursor stands after the word, before " now".
+  QTextCursor selected(pane.document());
+  selected.setPosition(4);
+  selected.setPosition(24, QTextCursor::KeepAnchor);
+  pane.setTextCursor(selected);
+  EXPECT_EQ(pane.WordAtCursor(), "http://example.org/x");
 }
 
 TEST_F(MleWindowTest, ReadFromFileSelectsWhatItInserted) {
