@@ -54,17 +54,27 @@ std::string SizeText(std::uint64_t bytes) {
   return text;
 }
 
+namespace {
+
+std::vector<std::string> AttachmentLines(const mime::MimeMessage& message) {
+  std::vector<std::string> lines;
+  for (const mime::Attachment& a : message.Attachments()) {
+    std::string line = a.name.empty() ? std::string("(no name)") : a.name;
+    line += "  (" + (a.type.empty() ? std::string("application/octet-stream") : a.type) + ", " + SizeText(a.size) + ")";
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace
+
 ReadingContent MessageReadingContent(const mime::MimeMessage& message) {
   ReadingContent content;
   content.headerLines = ShownHeaderLines(message);
   content.body = message.Text();
   content.html = message.Kind() == mime::TextKind::Html;
   content.incomplete = message.Incomplete();
-  for (const mime::Attachment& a : message.Attachments()) {
-    std::string line = a.name.empty() ? std::string("(no name)") : a.name;
-    line += "  (" + (a.type.empty() ? std::string("application/octet-stream") : a.type) + ", " + SizeText(a.size) + ")";
-    content.attachmentLines.push_back(std::move(line));
-  }
+  content.attachmentLines = AttachmentLines(message);
   return content;
 }
 
@@ -76,7 +86,17 @@ ReadingText MessageReadingText(const mime::MimeMessage& message) {
     text.header += name + ": " + value;
   }
   text.body = message.PlainText();
+  text.attachmentLines = AttachmentLines(message);
   return text;
+}
+
+std::string PrintedBody(const ReadingText& text) {
+  if (text.attachmentLines.empty()) return text.body;
+  std::string out = text.body;
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  out += "\nAttachments:\n";
+  for (const std::string& line : text.attachmentLines) out += "  " + line + "\n";
+  return out;
 }
 
 std::string JoinedText(const ReadingText& text, WithHeader withHeader) {

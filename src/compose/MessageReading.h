@@ -34,8 +34,12 @@ ReadingContent MessageReadingContent(const mime::MimeMessage& message);
 struct ReadingText {
   std::string header;  // the decoded header lines shown, "Name: value" joined by LF, no final LF
   std::string body;    // the readable text, HTML turned into its text (UTF-8)
+  std::vector<std::string> attachmentLines;  // as the view lists them
 };
 ReadingText MessageReadingText(const mime::MimeMessage& message);
+
+// The body as printed: the text, then the attachments the view lists (paper has no list beside it).
+std::string PrintedBody(const ReadingText& text);
 
 enum class WithHeader { No, Yes };
 // One text of it: the header lines and an empty line before the body, or the body alone.

@@ -61,12 +61,23 @@ TEST(ReadingText, EncodedMailReadsAsItsDecodedHeaderAndText) {
   for (const char* gone : {"<", "alert", "color"}) EXPECT_EQ(html.body.find(gone), std::string::npos) << gone;
 }
 
+// Paper has no attachment list beside the text: the printed body ends with it.
+TEST(ReadingText, ThePrintedBodyListsTheAttachments) {
+  ReadingText text = MessageReadingText(mime::MimeMessage::Parse(
+      "Subject: s\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
+      "--b\nContent-Type: text/plain\n\nSee the plan.\n"
+      "--b\nContent-Type: application/pdf; name=plan.pdf\nContent-Disposition: attachment\n"
+      "Content-Transfer-Encoding: base64\n\nJVBERi0=\n--b--\n"));
+  EXPECT_EQ(PrintedBody(text), "See the plan.\n\nAttachments:\n  plan.pdf  (application/pdf, 5 bytes)\n");
+  EXPECT_EQ(PrintedBody(ReadingText{"", "no list", {}}), "no list");
+}
+
 TEST(ReadingText, JoinedWithOrWithoutTheHeader) {
-  ReadingText text{"Subject: x", "body\n"};
+  ReadingText text{"Subject: x", "body\n", {}};
   EXPECT_EQ(JoinedText(text, WithHeader::Yes), "Subject: x\n\nbody\n");
   EXPECT_EQ(JoinedText(text, WithHeader::No), "body\n");
   // No field to show: no empty line before the text either.
-  EXPECT_EQ(JoinedText(ReadingText{"", "body\n"}, WithHeader::Yes), "body\n");
+  EXPECT_EQ(JoinedText(ReadingText{"", "body\n", {}}, WithHeader::Yes), "body\n");
 }
 
 // The print thread reads its copy back as a message: the decoded lines must come back as its

@@ -259,8 +259,8 @@ void MessageWin::Print(bool formatted) {
 std::string MessageWin::ReadingPrintCopy() {
   ReadingText text = MessageReadingText(*m_form->Mime());
   std::string selected = m_form->ReadingView()->SelectedText();
-  if (selected.size() > kSelectionThreshold) text.body = std::move(selected);
-  return WritePrintCopy("", text.header, text.body);
+  if (selected.size() > kSelectionThreshold) return WritePrintCopy("", text.header, selected);
+  return WritePrintCopy("", text.header, PrintedBody(text));
 }
 
 void MessageWin::SaveAddress() {
