@@ -1,10 +1,12 @@
 // Uuencoded attachments in message text: decoding writes only inside the attachment directory,
 // names only files it wrote, always moves on through the text, and reads back what the encoder
-// wrote.
+// wrote. Taking the blocks out for sending never yields more than the text held, and gives back a
+// forwarded message byte for byte.
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "editor/Uuencode.h"
@@ -60,6 +62,29 @@ void CheckRoundTrip(std::string_view bytes) {
   FUZZ_CHECK(fuzzing::Sandbox::ReadFile(source) == bytes, "the decoded file differs");
 }
 
+void CheckTakeBlocks(std::string_view text) {
+  std::vector<editor::AttachmentBlock> blocks;
+  const std::string rest = editor::TakeAttachmentBlocks(text, blocks);
+  std::size_t taken = 0;
+  for (const editor::AttachmentBlock& b : blocks) {
+    FUZZ_CHECK(!b.name.empty() && b.name.find_first_of("/\\") == std::string::npos, "block name \"%s\"",
+               b.name.c_str());
+    taken += b.bytes.size();
+  }
+  // A data line whose trailing blanks were lost is padded back: a line of two characters (its count
+  // and its line feed) stands for up to 63 bytes, and never for more.
+  FUZZ_CHECK(taken <= 32 * text.size() && rest.size() <= text.size() + 1, "%zu bytes taken and %zu left of %zu",
+             taken, rest.size(), text.size());
+  FUZZ_CHECK(blocks.empty() == (rest.size() == text.size() && rest == text), "text changed without a block");
+
+  const std::string forwarded = "See below." + editor::UuencodeForwardedMessage(text);
+  blocks.clear();
+  FUZZ_CHECK(editor::TakeAttachmentBlocks(forwarded, blocks) == "See below.\n", "text around a forward changed");
+  FUZZ_CHECK(blocks.size() == 1 && blocks[0].kind == editor::AttachmentBlock::Kind::ForwardedMessage &&
+                 blocks[0].bytes == text,
+             "the forwarded message did not come back whole");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -72,5 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::Sandbox::Instance().Reset();
   CheckDecode(text, overwrite);
   CheckRoundTrip(text);
+  CheckTakeBlocks(text);
   return 0;
 }
