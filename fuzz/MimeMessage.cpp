@@ -35,8 +35,16 @@ void CheckSafe(const std::string& html) {
   for (std::size_t lt = lower.find('<'); lt != std::string::npos; lt = lower.find('<', lt + 1)) {
     std::size_t gt = lower.find('>', lt);
     std::string_view tag = std::string_view(lower).substr(lt, gt == std::string::npos ? std::string::npos : gt - lt);
-    FUZZ_CHECK(tag.find(" src=\"http") == std::string_view::npos && tag.find(" src=http") == std::string_view::npos,
-               "a remote source kept: %.*s", int(tag.size()), tag.data());
+    // A src attribute loads from the message only. An attribute begins outside quotes: inside a
+    // value, " src=http" is text.
+    bool quoted = false;
+    for (std::size_t i = 0; i < tag.size(); ++i) {
+      if (tag[i] == '"') quoted = !quoted;
+      if (quoted || !tag.substr(i).starts_with(" src=")) continue;
+      std::string_view value = tag.substr(i + 5);
+      if (value.starts_with("\"")) value.remove_prefix(1);
+      FUZZ_CHECK(!value.starts_with("http"), "a remote source kept: %.*s", int(tag.size()), tag.data());
+    }
   }
 }
 

@@ -83,7 +83,7 @@ std::size_t SkipElement(std::string_view html, const std::string& name, std::siz
 struct Attribute {
   std::string name;   // lower case
   std::string value;  // without its quotes
-  std::string text;   // as written, with its leading blanks
+  bool hasValue = false;
 };
 
 std::vector<Attribute> ReadAttributes(std::string_view tagText) {
@@ -102,6 +102,7 @@ std::vector<Attribute> ReadAttributes(std::string_view tagText) {
            tagText[i] != '\n' && tagText[i] != '\r')
       a.name += Lower(tagText[i++]);
     if (i < tagText.size() && tagText[i] == '=') {
+      a.hasValue = true;
       ++i;
       if (i < tagText.size() && (tagText[i] == '"' || tagText[i] == '\'')) {
         char q = tagText[i++];
@@ -114,7 +115,6 @@ std::vector<Attribute> ReadAttributes(std::string_view tagText) {
           a.value += tagText[i++];
       }
     }
-    a.text.assign(tagText.substr(start, i - start));
     if (a.name.empty()) {
       if (i == start) ++i;
       continue;
@@ -158,7 +158,24 @@ std::string CleanTag(std::string_view tagText, const Tag& tag) {
       if (value.rfind("javascript:", 0) == 0 || value.rfind("vbscript:", 0) == 0 || value.rfind("data:", 0) == 0)
         continue;
     }
-    out += a.text;
+    // Written again in one plain form: a name of name characters and a value in double quotes with
+    // no quote or angle bracket inside. A viewer's parser may read a stray "<" or quote in an
+    // attribute otherwise than we did, and so see a tag we never judged.
+    if (!std::all_of(a.name.begin(), a.name.end(), IsNameChar)) continue;
+    out += ' ' + a.name;
+    if (!a.hasValue) continue;
+    out += "=\"";
+    for (char c : a.value) {
+      if (c == '"')
+        out += "&quot;";
+      else if (c == '<')
+        out += "&lt;";
+      else if (c == '>')
+        out += "&gt;";
+      else
+        out += c;
+    }
+    out += '"';
   }
   if (tagText.size() >= 2 && tagText[tagText.size() - 2] == '/') out += " /";
   out += '>';

@@ -126,8 +126,10 @@ struct MimeMessage::Impl {
       std::string subject = inner ? DecodeHeaderText(Str(g_mime_object_get_header(GMIME_OBJECT(inner), "Subject"))) : "";
       a.name = (subject.empty() ? std::string("message") : subject) + ".eml";
       Ref<GMimeStream> null(g_mime_stream_null_new());
-      ssize_t n = inner ? g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, null.p) : 0;
-      a.size = n > 0 ? std::uint64_t(n) : 0;
+      // What the null stream took, not what the write returns: for some damaged messages the two
+      // differ, and the listed size must be that of the bytes saved.
+      if (inner) g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, null.p);
+      a.size = GMIME_STREAM_NULL(null.p)->written;
     }
     if (!a.contentId.empty()) byContentId.emplace_back(a.contentId, object);
     attachments.push_back(std::move(a));
