@@ -5,38 +5,12 @@
 #include <cerrno>
 
 #include "mime/GMimeSetup.h"
+#include "text/Utf8.h"
 
 namespace mime {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// The length of the valid UTF-8 sequence at `text[i]`, or 0 when none begins there.
-std::size_t SequenceLength(std::string_view text, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char c = byte(i);
-  if (c < 0x80) return 1;
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;  // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k)
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  return length;
-}
 
 // Valid UTF-8 with every invalid byte replaced and NULs dropped. Valid runs are copied whole: most
 // text is valid throughout and costs one pass.
@@ -49,7 +23,7 @@ std::string CleanUtf8(std::string_view text) {
       ++i;
       continue;
     }
-    std::size_t n = text[i] == '\0' ? 0 : SequenceLength(text, i);
+    std::size_t n = text[i] == '\0' ? 0 : text::DecodeUtf8(text, i).length;
     if (n > 0) {
       i += n;
       continue;
@@ -70,32 +44,13 @@ bool IsUtf8Name(std::string_view charset) {
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t n = SequenceLength(text, i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
+bool IsValidUtf8(std::string_view text) { return text::IsValidUtf8(text); }
 
 std::string Latin1ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    if (u == 0) continue;
-    if (u < 0x80) {
-      out += c;
-    } else {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
+  for (char c : text)
+    if (c != '\0') text::AppendUtf8(out, static_cast<unsigned char>(c));
   return out;
 }
 
