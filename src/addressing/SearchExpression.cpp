@@ -331,9 +331,9 @@ bool SearchMessage(std::string_view header, std::string_view body, std::string_v
 }
 
 bool MessageTextSearch(const store::MailMessage& message, std::string_view expression) {
-  if (!store::NeedsDecoding(message)) return SearchMessage(message.header, message.body, expression);
-  store::DecodedMessage decoded = store::DecodeForSearch(message);
-  return SearchMessage(decoded.header, decoded.body, expression);
+  if (std::optional<store::DecodedMessage> decoded = store::DecodeForSearch(message))
+    return SearchMessage(decoded->header, decoded->body, expression);
+  return SearchMessage(message.header, message.body, expression);
 }
 
 }  // namespace addressing

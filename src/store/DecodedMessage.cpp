@@ -46,22 +46,9 @@ std::string DecodeHeader(std::string_view header) {
   });
 }
 
-}  // namespace
-
-bool NeedsDecoding(const MailMessage& message) {
-  return message.header.find("=?") != std::string::npos || BodyNeedsDecoding(message);
-}
-
-DecodedMessage DecodeForSearch(const MailMessage& message) {
-  DecodedMessage decoded;
-  decoded.header = message.header.find("=?") != std::string::npos ? DecodeHeader(message.header) : message.header;
-  decoded.body = QuotableText(message);
-  return decoded;
-}
-
-std::string QuotableText(const MailMessage& message) {
-  if (!BodyNeedsDecoding(message)) return message.body;
-  // One text part, as most mail with a transfer encoding is, needs no part tree.
+// The text of a body that BodyNeedsDecoding: one text part, as most mail with a transfer encoding
+// is, needs no part tree.
+std::string DecodedBody(const MailMessage& message) {
   // A Content-Type field longer than this is read by the full parser rather than cut, which could
   // lose its charset or boundary.
   constexpr std::size_t kTypeCapacity = 4096;
@@ -71,11 +58,8 @@ std::string QuotableText(const MailMessage& message) {
     typeWhole = type.size() < kTypeCapacity;
     type.erase(0, 13);
   }
-  if (message.wasDecoded) {
-    encoding.clear();
-  } else if (FindHeaderField(message.header, "Content-Transfer-Encoding:", encoding) >= 0) {
+  if (!message.wasDecoded && FindHeaderField(message.header, "Content-Transfer-Encoding:", encoding) >= 0)
     encoding.erase(0, 26);
-  }
   std::size_t start = encoding.find_first_not_of(" \t");
   encoding.erase(0, start == std::string::npos ? encoding.size() : start);
   if (typeWhole) {
@@ -90,6 +74,26 @@ std::string QuotableText(const MailMessage& message) {
   text += '\n';
   text += message.body;
   return mime::MimeMessage::Parse(text, mime::MimeMessage::Detail::TextOnly).PlainText();
+}
+
+}  // namespace
+
+bool NeedsDecoding(const MailMessage& message) {
+  return message.header.find("=?") != std::string::npos || BodyNeedsDecoding(message);
+}
+
+std::optional<DecodedMessage> DecodeForSearch(const MailMessage& message) {
+  const bool encodedWords = message.header.find("=?") != std::string::npos;
+  const bool bodyNeedsDecoding = BodyNeedsDecoding(message);
+  if (!encodedWords && !bodyNeedsDecoding) return std::nullopt;
+  DecodedMessage decoded;
+  decoded.header = encodedWords ? DecodeHeader(message.header) : message.header;
+  decoded.body = bodyNeedsDecoding ? DecodedBody(message) : message.body;
+  return decoded;
+}
+
+std::string QuotableText(const MailMessage& message) {
+  return BodyNeedsDecoding(message) ? DecodedBody(message) : message.body;
 }
 
 }  // namespace store

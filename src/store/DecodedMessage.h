@@ -2,6 +2,7 @@
 // A message as searches, filters and reply quoting read it: header values with their encoded words
 // decoded, and for MIME mail the decoded text of its text parts in place of the raw body, so that a
 // term finds the words a reader sees ("{B}invoice" finds a base64 text part).
+#include <optional>
 #include <string>
 
 namespace store {
@@ -17,7 +18,8 @@ struct DecodedMessage {
 // search reads, and no copy is made.
 bool NeedsDecoding(const MailMessage& message);
 
-DecodedMessage DecodeForSearch(const MailMessage& message);
+// The message decoded; none when NeedsDecoding is false (asked here once, not twice).
+std::optional<DecodedMessage> DecodeForSearch(const MailMessage& message);
 
 // The body as a reply or forward quotes it: the decoded text for MIME mail, else the body itself.
 std::string QuotableText(const MailMessage& message);
