@@ -44,6 +44,12 @@ bool IsUtf8Name(std::string_view charset) {
 
 }  // namespace
 
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 bool IsValidUtf8(std::string_view text) { return text::IsValidUtf8(text); }
 
 std::string Latin1ToUtf8(std::string_view text) {

@@ -11,6 +11,8 @@ namespace mime {
 // they are valid UTF-8, else as ISO-8859-1. The result is valid UTF-8 and holds no NUL.
 std::string ToUtf8(std::string_view bytes, std::string_view charset);
 
+// Every byte is 7-bit ASCII.
+bool IsAscii(std::string_view text);
 bool IsValidUtf8(std::string_view text);
 // ISO-8859-1 to UTF-8.
 std::string Latin1ToUtf8(std::string_view text);

@@ -32,12 +32,6 @@ std::string Unfold(std::string_view value) {
   return out;
 }
 
-bool IsAscii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 std::string Take(char* text) {
   std::string out = text ? text : "";
   g_free(text);
