@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "text/Utf8.h"
+
 namespace mime {
 namespace {
 
@@ -182,24 +184,8 @@ std::string CleanTag(std::string_view tagText, const Tag& tag) {
   return out;
 }
 
-void AppendCodePoint(std::string& out, std::uint32_t cp) {
-  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+// A NUL, a surrogate or a number beyond Unicode becomes U+FFFD.
+void AppendCodePoint(std::string& out, std::uint32_t cp) { text::AppendUtf8(out, cp == 0 ? U'\uFFFD' : char32_t(cp)); }
 
 // Decodes the entity at html[at] ("&"); returns how many bytes it took, 0 when it is none.
 std::size_t DecodeEntity(std::string_view html, std::size_t at, std::string& out) {
