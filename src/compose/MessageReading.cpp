@@ -68,6 +68,16 @@ std::vector<std::string> AttachmentLines(const mime::MimeMessage& message) {
 
 }  // namespace
 
+std::string ShownHeaderText(const std::vector<std::pair<std::string, std::string>>& headerLines) {
+  // Decoded values hold no line break, so every field stays one line of the header.
+  std::string header;
+  for (const auto& [name, value] : headerLines) {
+    if (!header.empty()) header += '\n';
+    header += name + ": " + value;
+  }
+  return header;
+}
+
 ReadingContent MessageReadingContent(const mime::MimeMessage& message) {
   ReadingContent content;
   content.headerLines = ShownHeaderLines(message);
@@ -80,11 +90,7 @@ ReadingContent MessageReadingContent(const mime::MimeMessage& message) {
 
 ReadingText MessageReadingText(const mime::MimeMessage& message) {
   ReadingText text;
-  // Decoded values hold no line break, so every field stays one line of the header.
-  for (const auto& [name, value] : ShownHeaderLines(message)) {
-    if (!text.header.empty()) text.header += '\n';
-    text.header += name + ": " + value;
-  }
+  text.header = ShownHeaderText(ShownHeaderLines(message));
   text.body = message.PlainText();
   text.attachmentLines = AttachmentLines(message);
   return text;

@@ -28,6 +28,9 @@ bool MayReadBetterDecoded(std::string_view header);
 
 ReadingContent MessageReadingContent(const mime::MimeMessage& message);
 
+// The header lines as shown: "Name: value" joined by LF, no final LF.
+std::string ShownHeaderText(const std::vector<std::pair<std::string, std::string>>& headerLines);
+
 // The message as the reading view shows it, in plain text: what is printed and copied while that
 // view stands in for the raw text, so that encoded mail never reaches paper or the clipboard as
 // base64, quoted-printable or tags.

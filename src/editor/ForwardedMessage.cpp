@@ -4,6 +4,7 @@
 #include "kit/AtomicFile.h"
 #include "mime/HeaderText.h"
 #include "store/AsciiCase.h"
+#include "store/TextLines.h"
 
 namespace editor {
 namespace {
@@ -27,13 +28,8 @@ std::string WithoutBcc(std::string_view header) {
 std::string ForwardedOriginal(const store::MailMessage& source) {
   store::MailMessage whole = source;
   std::string raw;
-  if (source.filePath && kit::ReadWholeFile(*source.filePath, raw)) {
-    std::string text;
-    text.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i)
-      if (raw[i] != '\r' || i + 1 == raw.size() || raw[i + 1] != '\n') text += raw[i];
-    whole = store::MailMessage::FromText(text);
-  }
+  if (source.filePath && kit::ReadWholeFile(*source.filePath, raw))
+    whole = store::MailMessage::FromText(store::DropCrBeforeLf(raw));
   if (whole.header.empty()) return whole.body;
   return WithoutBcc(whole.header) + "\n" + whole.body;
 }

@@ -3,22 +3,9 @@
 #include "kit/AtomicFile.h"
 #include "store/HeaderFields.h"
 #include "store/QuotedPrintable.h"
+#include "store/TextLines.h"
 
 namespace store {
-namespace {
-
-// Message files are read as text: a CR before LF is no part of the message.
-std::string DropCrBeforeLf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
-}  // namespace
 
 bool SplitMessageText(std::string_view text, std::string& header, std::string& body) {
   std::size_t pos = 0;

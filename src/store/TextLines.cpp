@@ -99,6 +99,16 @@ std::size_t CopyTextLine(std::string& line, std::size_t capacity, std::string_vi
   return pos;
 }
 
+std::string DropCrBeforeLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
 long CountTextLines(std::string_view text) {
   // Counted in runs of at most 255 bytes into a byte-wide counter, which the compiler turns into
   // wide compares: every arriving message is counted once for its index line.

@@ -21,6 +21,9 @@ int ReadFullLine(std::istream& in, std::string& line);
 // the source is empty. An over-long line is cut and the rest of it up to its LF is skipped.
 std::size_t CopyTextLine(std::string& line, std::size_t capacity, std::string_view source, std::size_t from = 0);
 
+// Message files are read as text: a CR before LF is no part of the message. The text without those.
+std::string DropCrBeforeLf(std::string_view text);
+
 // LF-terminated lines; a last line without LF counts too.
 long CountTextLines(std::string_view text);
 

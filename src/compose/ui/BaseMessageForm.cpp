@@ -387,6 +387,12 @@ void BaseMessageForm::ResetReplyText() {
 
 std::string BaseMessageForm::ExportReply() const { return m_replyPane->Text(); }
 
+std::string BaseMessageForm::WrittenText() const {
+  std::string text = ExportReply();
+  if (!shell::CurrentSettings().headerInEditorNow) text.insert(0, m_written->header + "\n");
+  return text;
+}
+
 bool BaseMessageForm::Modified() const { return m_edited || m_replyPane->Modified(); }
 
 void BaseMessageForm::StartAutoSave() {
@@ -404,9 +410,7 @@ void BaseMessageForm::AutoSave(bool remove) {
     return;
   }
   if (!m_written || m_workFile.empty()) return;
-  std::string text = ExportReply();
-  if (!shell::CurrentSettings().headerInEditorNow) text.insert(0, m_written->header + "\n");
-  if (int error = SaveWorkFile(m_workFile, text)) {
+  if (int error = SaveWorkFile(m_workFile, WrittenText())) {
     // Said once until a save succeeds again: a full disk would otherwise ask at every tick.
     if (!m_saveFailed)
       kit::ShowMessage("Draft Not Saved",
@@ -421,13 +425,8 @@ void BaseMessageForm::AutoSave(bool remove) {
 
 bool BaseMessageForm::EditWrittenHeader() {
   if (!m_written) return false;
-  const bool header = shell::CurrentSettings().headerInEditorNow != 0;
-  std::string text = ExportReply();
-  if (!header) text.insert(0, m_written->header + "\n");
   // The text as it stands becomes the message the dialog edits.
-  store::MailMessage rebuilt = store::MailMessage::FromText(text);
-  m_written->header = std::move(rebuilt.header);
-  m_written->body = std::move(rebuilt.body);
+  FinishWrittenMessage(*m_written, WrittenText(), HeaderInText::Yes, Reformat::No, 0);
   EditHeaderForm dialog(this, m_written, HeaderMode::Edit);
   const bool ok = dialog.exec() == QDialog::Accepted;
   if (ok) {
@@ -639,13 +638,9 @@ void BaseMessageForm::EditExternally(ExportFirst exportFirst) {
   const std::string command = ExternalCommand();
   if (command.empty() || !m_written || m_run) return kit::Dialogs().Alarm(kit::WA_WARNING);
   const shell::UserSettings& s = shell::CurrentSettings();
-  if (exportFirst == ExportFirst::Yes) {
-    store::MailMessage rebuilt = *m_written;
-    FinishWrittenMessage(rebuilt, ExportReply(), s.headerInEditorNow ? HeaderInText::Yes : HeaderInText::No,
+  if (exportFirst == ExportFirst::Yes)
+    FinishWrittenMessage(*m_written, ExportReply(), s.headerInEditorNow ? HeaderInText::Yes : HeaderInText::No,
                          Reformat::No, 0);
-    m_written->header = std::move(rebuilt.header);
-    m_written->body = std::move(rebuilt.body);
-  }
   ClaimWorkFile();
   // A file that cannot be written still leaves the editor to start, on whatever the file holds.
   if (s.headerInEditor)

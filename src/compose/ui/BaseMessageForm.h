@@ -101,6 +101,9 @@ class BaseMessageForm : public kit::ui::BaseForm {
   void ResetReplyText();
   // The reply pane's text as it stands.
   std::string ExportReply() const;
+  // The whole written text: the reply pane's, with the message's header and one LF before it when
+  // the pane holds none.
+  std::string WrittenText() const;
   // Saves the reply pane into the work file (header before it when the pane holds none), or with
   // `remove` deletes the work file. A failed save keeps the previous copy and says so once.
   void AutoSave(bool remove = false);

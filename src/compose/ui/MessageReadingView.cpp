@@ -112,12 +112,7 @@ void MessageReadingView::Show(const mime::MimeMessage* message) {
     return;
   }
   ReadingContent content = MessageReadingContent(*message);
-  QString header;
-  for (const auto& [name, value] : content.headerLines) {
-    if (!header.isEmpty()) header += '\n';
-    header += Utf8(name) + ": " + Utf8(value);
-  }
-  m_header->setText(header);
+  m_header->setText(Utf8(ShownHeaderText(content.headerLines)));
   if (content.html)
     m_body->setHtml(Utf8(content.body));
   else
