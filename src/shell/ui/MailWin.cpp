@@ -36,7 +36,6 @@
 #include "dialogs/ui/PasswordForm.h"
 #include "dialogs/ui/PopCountForm.h"
 #include "dialogs/ui/SettingsNotebook.h"
-#include "compose/TemplateStore.h"
 #include "compose/ui/BaseMessageForm.h"
 #include "compose/ui/MessageWin.h"
 #include "kit/AtomicFile.h"
