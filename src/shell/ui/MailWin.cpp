@@ -39,6 +39,7 @@
 #include "compose/ui/BaseMessageForm.h"
 #include "compose/ui/MessageWin.h"
 #include "kit/AtomicFile.h"
+#include "editor/EditorCommands.h"
 #include "editor/ui/Editor.h"
 #include "editor/ui/MleWindow.h"
 #include "kit/DialogService.h"
@@ -655,7 +656,7 @@ void MailWin::OpenEditor(int command) {
     return;
   }
   auto* editor = new editor::ui::Editor(0, {}, Ref());
-  editor->OnCommand(1002);  // "~Open...": it asks for a file
+  editor->OnCommand(editor::ED_OPEN);  // it asks for a file
 }
 
 std::vector<QWidget*> MailWin::Editors() const {
