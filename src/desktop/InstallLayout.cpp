@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/AtomicFile.h"
+#include "kit/Directory.h"
 #include "store/StoreLayout.h"
 
 namespace desktop {
@@ -21,17 +22,12 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // Regular files directly in `dir`, by name; false when it cannot be read.
 bool ListFiles(const std::string& dir, std::vector<std::string>& names) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return false;
   while (dirent* e = ::readdir(d))
-    if (IsRegularFile(dir + "/" + e->d_name)) names.emplace_back(e->d_name);
+    if (kit::IsRegularFile(dir + "/" + e->d_name)) names.emplace_back(e->d_name);
   ::closedir(d);
   return true;
 }
@@ -72,7 +68,7 @@ std::string ExecutableDirectory() {
 std::string InstalledDataDirectory(const std::string& executableDirectory) {
   if (executableDirectory.empty()) return {};
   std::string dir = executableDirectory + "/" + OSTR_INSTALLED_DATA_FROM_BIN;
-  return IsRegularFile(dir + "/" + std::string(store::kInitialTemplateFile)) ? dir : std::string();
+  return kit::IsRegularFile(dir + "/" + std::string(store::kInitialTemplateFile)) ? dir : std::string();
 }
 
 std::string UserDataDirectory() {

@@ -39,6 +39,11 @@ constexpr int kSiblingOffset = 10;
 
 constexpr int ToolbarPlaceCommand(int location) { return int(ED_TOOLBAR_BASE) + location; }
 
+void ReportOpenError(int error, const std::string& fileName) {
+  kit::ShowMessage("Error", "Error " + std::to_string(error) + " opening " + fileName, kit::MessageButtons::Ok,
+                   kit::MessageIcon::Error);
+}
+
 }  // namespace
 
 EditorFileDialogs& FileDialogs() {
@@ -246,8 +251,7 @@ void Editor::SetCaption() {
 bool Editor::LoadFile(const std::string& fileName) {
   std::string bytes;
   if (int error = LoadEditorFile(fileName, bytes)) {
-    kit::ShowMessage("Error", "Error " + std::to_string(error) + " opening " + fileName, kit::MessageButtons::Ok,
-                     kit::MessageIcon::Error);
+    ReportOpenError(error, fileName);
     return false;
   }
   if (m_pane->document()->isEmpty()) {
@@ -265,8 +269,7 @@ bool Editor::LoadFile(const std::string& fileName) {
 bool Editor::LoadSection(const std::string& fileName, SectionRange range, const std::string& sectionName) {
   std::string bytes;
   if (int error = LoadFileSection(fileName, range, bytes)) {
-    kit::ShowMessage("Error", "Error " + std::to_string(error) + " opening " + fileName, kit::MessageButtons::Ok,
-                     kit::MessageIcon::Error);
+    ReportOpenError(error, fileName);
     return false;
   }
   m_fileName = fileName;

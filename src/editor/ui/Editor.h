@@ -82,6 +82,8 @@ class Editor final : public kit::ui::FrameWindow {
   void ApplySettings();
   QFont PaneFont() const;
   void WriteSetting(const char* name, std::int32_t value);
+  // Keeps `font` as the font in use (normal or mono) and writes it to the profile.
+  void KeepFontSetting(const QFont& font);
   void SetCaption();
   // Loads a whole file after the text already in the pane. False (with the error shown) on failure.
   bool LoadFile(const std::string& fileName);

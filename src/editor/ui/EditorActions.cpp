@@ -103,8 +103,12 @@ void Editor::ChooseFont() {
   QFont chosen = QFontDialog::getFont(&ok, m_pane->font(), this, QStringLiteral("Font"));
   if (!ok) return;
   m_pane->SetTextFont(chosen);
+  KeepFontSetting(chosen);
+}
+
+void Editor::KeepFontSetting(const QFont& font) {
   std::string& name = m_settings.normalFontInUse ? m_settings.normalFont : m_settings.monoFont;
-  name = kit::ui::FontSettingName(chosen).substr(0, compose::kFontNameCapacity - 1);
+  name = kit::ui::FontSettingName(font).substr(0, compose::kFontNameCapacity - 1);
   if (kit::Profile* profile = Profile())
     compose::WriteFontSetting(*profile, m_settings.normalFontInUse ? kSetEdNormalFont : kSetEdMonoFont, name);
 }
@@ -116,10 +120,7 @@ void Editor::SwitchFont() {
 }
 
 void Editor::PaneStyleChanged() {
-  std::string& name = m_settings.normalFontInUse ? m_settings.normalFont : m_settings.monoFont;
-  name = kit::ui::FontSettingName(m_pane->font()).substr(0, compose::kFontNameCapacity - 1);
-  if (kit::Profile* profile = Profile())
-    compose::WriteFontSetting(*profile, m_settings.normalFontInUse ? kSetEdNormalFont : kSetEdMonoFont, name);
+  KeepFontSetting(m_pane->font());
   auto nearest = [](const QColor& c) {
     return dialogs::NearestColor({std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())});
   };

@@ -36,10 +36,10 @@
 #include "dialogs/ui/PasswordForm.h"
 #include "dialogs/ui/PopCountForm.h"
 #include "dialogs/ui/SettingsNotebook.h"
-#include "compose/TemplateStore.h"
 #include "compose/ui/BaseMessageForm.h"
 #include "compose/ui/MessageWin.h"
 #include "kit/AtomicFile.h"
+#include "editor/EditorCommands.h"
 #include "editor/ui/Editor.h"
 #include "editor/ui/MleWindow.h"
 #include "kit/DialogService.h"
@@ -656,7 +656,7 @@ void MailWin::OpenEditor(int command) {
     return;
   }
   auto* editor = new editor::ui::Editor(0, {}, Ref());
-  editor->OnCommand(1002);  // "~Open...": it asks for a file
+  editor->OnCommand(editor::ED_OPEN);  // it asks for a file
 }
 
 std::vector<QWidget*> MailWin::Editors() const {
