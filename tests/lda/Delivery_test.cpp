@@ -1,5 +1,8 @@
 // Delivering one message into a directory, by both ways of creating the file.
+#include <atomic>
 #include <csignal>
+#include <fstream>
+#include <sys/ioctl.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -176,22 +179,39 @@ TEST_P(DeliveryTest, WritersInTheSameSecondNeverShareAName) {
 INSTANTIATE_TEST_SUITE_P(Staging, DeliveryTest, ::testing::Values(Staging::Unnamed, Staging::Direct),
                          [](const auto& info) { return info.param == Staging::Unnamed ? "Unnamed" : "Direct"; });
 
+int Unread(int fd) {
+  int bytes = 0;
+  return ::ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : -1;
+}
+
+// The thread waits in the kernel (state S in its stat line).
+bool Sleeping(pid_t tid) {
+  if (tid == 0) return false;
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+}
+
 TEST(Delivery, AMessageBeingWrittenIsNotVisibleUnderAnyName) {
   TempDir temp;
   std::string mail = temp.Path() + "/mail/";
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   DeliveryResult result;
+  std::atomic<pid_t> agentTid{0};
   std::thread agent([&] {
+    agentTid = ::gettid();
     DeliveryRequest request;
     request.inputFd = fds[0];
     request.directory = mail;
     result = DeliverMessage(request);
   });
   ASSERT_EQ(::write(fds[1], "From: a\r\n\r\nhalf", 15), 15);
-  // The agent has read the first part (or will); wait until it has the directory, then look.
-  while (!fs::exists(mail)) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Look while the agent holds the first part and waits for the rest: the pipe is drained and the
+  // agent sleeps in its next read.
+  while (!fs::exists(mail) || Unread(fds[0]) > 0 || !Sleeping(agentTid)) std::this_thread::yield();
   EXPECT_TRUE(Listing(mail).empty());
   ASSERT_EQ(::write(fds[1], " done\r\n", 7), 7);
   ::close(fds[1]);
