@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
+#include <set>
 #include <sstream>
 #include <atomic>
 #include <thread>
@@ -728,10 +730,17 @@ TEST_F(AgentImportTest, DeliveredMessagesAreImportedWholeInDeliveryOrderAndRemov
       {"Subject: two\r\n\r\nCR LF\r\nno end", "Subject: two\r\n\r\nCR LF\r\nno end\r\n\n"},
       {"Subject: three\n\nstray\r CR\n\x1a\nafter the end\n", "Subject: three\r\n\r\nstray CR\r\n\n"},
   };
+  // Delivery order is known to the file system's clock, which may tick only every few ms: each
+  // new file is given a time of its own, a second after the one before.
+  std::set<std::string> stamped;
+  const std::time_t first = std::time(nullptr) - 30;
   for (const auto& d : deliveries) {
     ASSERT_EQ(Deliver(d.input), 0);
-    // Delivery order is known to the file system's clock, which may tick only every few ms.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (const std::string& name : kit::ListDirectory(m_dir / "drop")) {
+      if (!stamped.insert(name).second) continue;
+      const timespec times[2] = {{first + std::time_t(stamped.size()), 0}, {first + std::time_t(stamped.size()), 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, (m_dir / ("drop/" + name)).c_str(), times, 0), 0);
+    }
   }
   ASSERT_EQ(kit::ListDirectory(m_dir / "drop").size(), 3u);
   auto thread = MakeThread(ScriptedServer::UnusedPort());
