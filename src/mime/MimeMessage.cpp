@@ -2,23 +2,19 @@
 
 #include <gmime/gmime.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "mime/AsciiCase.h"
 #include "mime/Charset.h"
 #include "mime/GMimeSetup.h"
 #include "mime/HeaderText.h"
 #include "mime/HtmlText.h"
+#include "mime/StructureScan.h"
 
 namespace mime {
 namespace {
-
-std::string LowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
 
 bool SameName(std::string_view a, std::string_view b) { return LowerAscii(a) == LowerAscii(b); }
 
@@ -236,6 +232,9 @@ struct MimeMessage::Impl {
       return;
     }
     kind = TextKind::Html;
+    // A search reads PlainText alone, which is made from the segments as they came: cleaning the
+    // HTML for display would be work thrown away.
+    if (detail == Detail::TextOnly) return;
     for (const Segment& s : segments) {
       if (s.kind == TextKind::Html) {
         text += SafeHtml(s.text);
@@ -277,10 +276,37 @@ MimeMessage MimeMessage::Parse(std::string_view text, Detail detail) {
   EnsureGMime();
   auto impl = std::make_unique<Impl>();
   impl->detail = detail;
+  StructureScan scan(kMaxParts, kMaxHeaderFields);
+  scan.Feed(text);
+  scan.Finish();
+  if (scan.Cut()) {
+    text = text.substr(0, *scan.Cut());
+    impl->incomplete = true;
+  }
   Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(text.data(), text.size()));
   impl->Build(stream.p);
   return MimeMessage(std::move(impl));
 }
+
+namespace {
+
+// The scan of a whole file, read in blocks; none when it cannot be read.
+std::optional<StructureScan> ScanFile(int fd) {
+  StructureScan scan(kMaxParts, kMaxHeaderFields);
+  std::string block(64 * 1024, '\0');
+  for (off_t at = 0; !scan.Cut();) {
+    ssize_t n = ::pread(fd, block.data(), block.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    scan.Feed(std::string_view(block.data(), std::size_t(n)));
+    at += n;
+  }
+  scan.Finish();
+  return scan;
+}
+
+}  // namespace
 
 MimeMessage MimeMessage::FromFile(const std::string& path) {
   EnsureGMime();
@@ -289,8 +315,16 @@ MimeMessage MimeMessage::FromFile(const std::string& path) {
   if (fd < 0) return MimeMessage(std::move(impl));
   // The file stream owns the descriptor; the parts read their content from it when asked, so a
   // large attachment is never held whole.
-  Ref<GMimeStream> stream(g_mime_stream_fs_new(fd));
-  impl->Build(stream.p);
+  Ref<GMimeStream> file(g_mime_stream_fs_new(fd));
+  std::optional<StructureScan> scan = ScanFile(fd);
+  if (!scan) return MimeMessage(std::move(impl));
+  if (!scan->Cut()) {
+    impl->Build(file.p);
+    return MimeMessage(std::move(impl));
+  }
+  impl->incomplete = true;
+  Ref<GMimeStream> cut(g_mime_stream_substream(file.p, 0, gint64(*scan->Cut())));
+  impl->Build(cut.p);
   return MimeMessage(std::move(impl));
 }
 

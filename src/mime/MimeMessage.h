@@ -5,7 +5,10 @@
 // decoded only when asked for.
 //
 // Reading is bounded whatever the input: parts nested deeper than kMaxDepth are not read, the
-// readable text stops at kMaxTextBytes, and an attachment's size is counted without holding it. A
+// readable text stops at kMaxTextBytes, and an attachment's size is counted without holding it.
+// Reading stops before the part past kMaxParts and the header field past kMaxHeaderFields (in all
+// the message's header blocks together): no real message comes near them, and without them the
+// tree of a few megabytes of empty parts or fields fills gigabytes. A
 // message that is no MIME at all (no Content-Type) reads as one plain text part, so callers need no
 // second path for old mail.
 #include <cstddef>
@@ -20,6 +23,8 @@ namespace mime {
 
 inline constexpr int kMaxDepth = 100;
 inline constexpr std::size_t kMaxTextBytes = std::size_t(16) << 20;
+inline constexpr std::size_t kMaxParts = 10000;
+inline constexpr std::size_t kMaxHeaderFields = 10000;
 
 enum class TextKind { Plain, Html };
 
@@ -54,13 +59,15 @@ class MimeMessage {
   // The header declares MIME structure (a Content-Type or MIME-Version field).
   bool IsMime() const;
   // The readable text, valid UTF-8 without NULs. For TextKind::Html it is an HTML document with
-  // scripts, forms, frames and remote references taken out (see SafeHtml).
+  // scripts, forms, frames and remote references taken out (see SafeHtml); a TextOnly parse leaves
+  // it empty then, as the HTML is never cleaned for showing.
   const std::string& Text() const;
   TextKind Kind() const;
   // The readable text as plain text (HTML turned into its text): what searches look at and replies
   // quote.
   std::string PlainText() const;
-  // Part of the message could not be read: nesting too deep or the text cut at kMaxTextBytes.
+  // Part of the message could not be read: nesting too deep, the text cut at kMaxTextBytes, or
+  // reading stopped at kMaxParts or kMaxHeaderFields.
   bool Incomplete() const;
 
   const std::vector<HeaderLine>& Headers() const;

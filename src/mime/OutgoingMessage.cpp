@@ -7,23 +7,17 @@
 #include <vector>
 
 #include "mime/Charset.h"
+#include "mime/AsciiCase.h"
 #include "mime/GMimeSetup.h"
 #include "mime/HeaderText.h"
 
 namespace mime {
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
 bool IsAddressField(std::string_view name) {
   static constexpr std::array<std::string_view, 8> names = {"from",     "to",     "cc",          "bcc",
                                                             "reply-to", "sender", "resent-from", "resent-to"};
-  std::string lower = Lower(name);
+  std::string lower = LowerAscii(name);
   for (std::string_view n : names)
     if (lower == n) return true;
   return false;
@@ -179,7 +173,7 @@ bool FitsEightBit(std::string_view text) {
 }
 
 bool DeclaresMime(std::string_view header) {
-  std::string lower = "\n" + Lower(header);
+  std::string lower = "\n" + LowerAscii(header);
   return lower.find("\nmime-version:") != std::string::npos || lower.find("\ncontent-type:") != std::string::npos ||
          lower.find("\ncontent-transfer-encoding:") != std::string::npos;
 }
@@ -215,7 +209,7 @@ std::string MediaTypeOf(std::string_view fileName) {
   }};
   std::size_t dot = fileName.rfind('.');
   if (dot == std::string_view::npos) return "application/octet-stream";
-  std::string ext = Lower(fileName.substr(dot + 1));
+  std::string ext = LowerAscii(fileName.substr(dot + 1));
   for (const auto& [e, type] : types)
     if (ext == e) return std::string(type);
   return "application/octet-stream";

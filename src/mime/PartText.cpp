@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "mime/AsciiCase.h"
 #include "mime/Charset.h"
 #include "mime/HtmlText.h"
 #include "mime/GMimeSetup.h"
@@ -13,12 +14,10 @@
 namespace mime {
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 bool StartsWithName(std::string_view line, std::string_view lowerName) {
   if (line.size() < lowerName.size()) return false;
   for (std::size_t i = 0; i < lowerName.size(); ++i)
-    if (Lower(line[i]) != lowerName[i]) return false;
+    if (LowerAscii(line[i]) != lowerName[i]) return false;
   return true;
 }
 
@@ -134,6 +133,8 @@ std::optional<std::string> SimpleMultipartText(std::string_view contentType, std
     if (line.size() >= boundary.size() && line.compare(0, boundary.size(), boundary) == 0) {
       std::string_view rest = line.substr(boundary.size());
       if (rest != "" && rest != "--") return std::nullopt;
+      // More parts than the full parser reads: it reads them, and says the message is incomplete.
+      if (parts.size() >= kMaxParts) return std::nullopt;
       if (partStart != std::string_view::npos) parts.push_back(body.substr(partStart, pos > partStart ? pos - 1 - partStart : 0));
       if (rest == "--") {
         closed = true;
