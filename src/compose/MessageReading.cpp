@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "compose/LongWords.h"
+#include "compose/ShownHtml.h"
+
 #include "store/AsciiCase.h"
 #include "store/HeaderFields.h"
 
@@ -81,8 +84,8 @@ std::string ShownHeaderText(const std::vector<std::pair<std::string, std::string
 ReadingContent MessageReadingContent(const mime::MimeMessage& message) {
   ReadingContent content;
   content.headerLines = ShownHeaderLines(message);
-  content.body = message.Text();
   content.html = message.Kind() == mime::TextKind::Html;
+  content.body = content.html ? ShownHtml(message.Text()) : BreakLongWords(message.Text());
   content.incomplete = message.Incomplete();
   content.attachmentLines = AttachmentLines(message);
   return content;

@@ -12,7 +12,9 @@ namespace compose {
 
 struct ReadingContent {
   std::vector<std::pair<std::string, std::string>> headerLines;  // name, decoded value (UTF-8)
-  std::string body;                                               // UTF-8: plain text, or safe HTML
+  // UTF-8 as the view shows it: plain text, or safe HTML, nesting bounded and long words made
+  // breakable (ShownHtml.h, LongWords.h): the marks must not leave the view.
+  std::string body;
   bool html = false;
   std::vector<std::string> attachmentLines;  // "name  (type, size)", one per attachment, in order
   bool incomplete = false;                   // part of the message could not be read

@@ -2,12 +2,13 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
@@ -22,30 +23,6 @@ QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), qs
 using namespace editor::ui;
 
 }  // namespace
-
-MessageBodyBrowser::MessageBodyBrowser(QWidget* parent) : QTextBrowser(parent) {
-  // Links are shown, never followed: a click in a message must not start anything.
-  setOpenLinks(false);
-  setOpenExternalLinks(false);
-  setReadOnly(true);
-}
-
-QVariant MessageBodyBrowser::loadResource(int type, const QUrl& name) {
-  // Everything the text refers to is refused but the message's own parts: no file of this computer
-  // and no address on the network is ever read to show a message.
-  if (m_message && type == QTextDocument::ImageResource && name.scheme().compare("cid", Qt::CaseInsensitive) == 0) {
-    std::string id = name.toString(QUrl::RemoveScheme).toStdString();
-    if (std::optional<std::string> bytes = m_message->ContentById(id))
-      return QByteArray(bytes->data(), qsizetype(bytes->size()));
-  }
-  ++m_refused;
-  return {};
-}
-
-void MessageBodyBrowser::contextMenuEvent(QContextMenuEvent* event) {
-  if (!onContextMenu) return QTextBrowser::contextMenuEvent(event);
-  onContextMenu(event->globalPos());
-}
 
 MessageReadingView::MessageReadingView(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
@@ -127,11 +104,23 @@ void MessageReadingView::Show(const mime::MimeMessage* message) {
 std::string MessageReadingView::SelectedText() const {
   // The fragment gives line ends and plain blanks where the cursor's text has paragraph separators
   // and no-break spaces.
-  QByteArray bytes = m_body->textCursor().selection().toPlainText().toUtf8();
+  QByteArray bytes = WithoutBreakMarks(m_body->textCursor().selection().toPlainText()).toUtf8();
   return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
-QString MessageReadingView::WordAtCursor() const { return MleWindow::WordAt(m_body->textCursor()); }
+QString MessageReadingView::WordAtCursor() const {
+  // A break mark in a long word (a long address) is no end of it: the word is found in the line
+  // without the marks.
+  QTextCursor cursor = m_body->textCursor();
+  if (cursor.hasSelection()) cursor.setPosition(cursor.selectionStart());
+  const QString line = cursor.block().text();
+  const QString plain = WithoutBreakMarks(line);
+  if (plain.size() == line.size()) return MleWindow::WordAt(cursor);
+  QTextDocument unmarked(plain);
+  QTextCursor inPlain(&unmarked);
+  inPlain.setPosition(int(WithoutBreakMarks(line.left(cursor.positionInBlock())).size()));
+  return MleWindow::WordAt(inPlain);
+}
 
 bool MessageReadingView::Takes(int command) {
   switch (command) {

@@ -3,11 +3,11 @@
 // lines, the readable text (HTML as rich text that never reaches the network: only images of the
 // message itself, named by "cid:", are loaded) and the list of attachments with Save and Open. The
 // raw message pane stays beside it for "show source".
-#include <QTextBrowser>
 #include <QWidget>
 #include <functional>
 
 #include "compose/MessageReading.h"
+#include "compose/ui/MessageBodyBrowser.h"
 #include "editor/ui/MleWindow.h"
 #include "mime/MimeMessage.h"
 
@@ -16,25 +16,6 @@ class QListWidget;
 class QPushButton;
 
 namespace compose::ui {
-
-// Rich text whose resources come from the message alone.
-class MessageBodyBrowser final : public QTextBrowser {
- public:
-  explicit MessageBodyBrowser(QWidget* parent);
-  void SetMessage(const mime::MimeMessage* message) { m_message = message; }
-  QVariant loadResource(int type, const QUrl& name) override;
-  // How many resources the text asked for that were refused (not "cid:" or not in the message).
-  int RefusedResources() const { return m_refused; }
-  // Opens the menu of a click with the right button in place of the control's own.
-  std::function<void(const QPoint& globalPos)> onContextMenu;
-
- protected:
-  void contextMenuEvent(QContextMenuEvent* event) override;
-
- private:
-  const mime::MimeMessage* m_message = nullptr;
-  int m_refused = 0;
-};
 
 class MessageReadingView final : public QWidget {
  public:
@@ -53,9 +34,9 @@ class MessageReadingView final : public QWidget {
   bool CommandEnabled(int command) const;
   bool RunEditCommand(int command);
   void SetFindState(editor::ui::FindState* state) { m_find = state; }
-  // The text selected in the body as plain UTF-8 (empty without a selection).
+  // The text selected in the body as plain UTF-8 (empty without a selection), as the message has it.
   std::string SelectedText() const;
-  // The word at the body's cursor, found as the text pane finds it.
+  // The word at the body's cursor, found as the text pane finds it, as the message has it.
   QString WordAtCursor() const;
   QListWidget* AttachmentList() const { return m_attachments; }
   QLabel* HeaderLabel() const { return m_header; }

@@ -34,6 +34,7 @@
 #include "work/MessagePrinting.h"
 #include "work/PrintThread.h"
 #include "support/ModalScript.h"
+#include "ReadingWindowFixture.h"
 #include "support/QtTestApp.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScriptedDialogs.h"
@@ -111,45 +112,7 @@ const std::string kHtmlWithAttachments =
     "echo hello\n"
     "--mix--\n";
 
-class MessageReadingTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TestApp();
-    CurrentSettings() = UserSettings::Defaults();
-    CurrentOptions() = StartupOptions{};
-    std::snprintf(CurrentSettings().attachDirectory, sizeof CurrentSettings().attachDirectory, "%s", "Attached");
-    kit::ObjectRegistry::Instance().PutObject(kit::ui::kPlacementProfileObject, &profile);
-  }
-  void TearDown() override {
-    kit::ObjectRegistry::Instance().PutObject(kit::ui::kPlacementProfileObject, static_cast<kit::Profile*>(nullptr));
-  }
-  MessageWin* OpenMessage(const std::string& text) { return OpenFirstOf({text}); }
-  // Writes an inbox of the messages in their order and opens the first.
-  MessageWin* OpenFirstOf(const std::vector<std::string>& texts) {
-    std::string index;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      const std::string name = "mail/30E7000" + std::to_string(i + 1) + ".RCV";
-      dir.Write(name, texts[i]);
-      std::string line, path = dir / name;
-      store::BuildIndexLine(texts[i], line, path);
-      index += line + "\r\n";
-    }
-    dir.Write("mail/ostr.ndx", index);
-    store::WriteMessageCtr(dir / "mail/ostr.ndx", int(texts.size()));
-    inbox = std::make_unique<ui::IndexForm>(nullptr, dir / "mail/ostr.ndx");
-    inbox->LoadRows();
-    inbox->Box()->SelectOnly(0);
-    inbox->OnCommand(1000);
-    if (inbox->OpenWindows().size() != 1) return nullptr;
-    return dynamic_cast<MessageWin*>(inbox->OpenWindows().back());
-  }
-
-  TempDir dir;
-  WorkingDirectory cwd{dir.Path()};
-  ScriptedDialogs dialogs;
-  kit::Profile profile{dir / "OSTRC.INI"};
-  std::unique_ptr<ui::IndexForm> inbox;
-};
+class MessageReadingTest : public testing_support::ReadingWindowTest {};
 
 TEST_F(MessageReadingTest, HtmlMailShowsDecodedAndReachesNothingOutsideTheMessage) {
   MessageWin* w = OpenMessage(kHtmlWithAttachments);
@@ -171,11 +134,22 @@ TEST_F(MessageReadingTest, HtmlMailShowsDecodedAndReachesNothingOutsideTheMessag
   EXPECT_EQ(shown.indexOf("Go"), -1);
   // The document asked for its logo only; the tracker and the local file were taken out before.
   EXPECT_EQ(view->Body()->RefusedResources(), 0);
-  QByteArray logo = view->Body()->loadResource(QTextDocument::ImageResource, QUrl("cid:logo@example.org")).toByteArray();
-  EXPECT_TRUE(logo.startsWith("\x89PNG"));
-  // Asked directly, the browser refuses whatever is not a part of the message.
-  for (const char* url : {"http://tracker.example.net/open.gif", "file:///etc/passwd", "/etc/passwd", "cid:absent"})
-    EXPECT_FALSE(view->Body()->loadResource(QTextDocument::ImageResource, QUrl(url)).isValid()) << url;
+  QPixmap logo = qvariant_cast<QPixmap>(view->Body()->loadResource(QTextDocument::ImageResource, QUrl("cid:logo@example.org")));
+  EXPECT_EQ(logo.size(), QSize(24, 24));
+  // Asked directly, the browser refuses whatever is not an image of the message, with an answer
+  // that is not empty: an empty one would have the toolkit read the name as a path itself.
+  for (const char* url : {"http://tracker.example.net/open.gif", "file:///etc/passwd", "/etc/passwd", "cid:absent"}) {
+    for (int type : {int(QTextDocument::ImageResource), int(QTextDocument::StyleSheetResource),
+                     int(QTextDocument::HtmlResource)}) {
+      QVariant answer = view->Body()->loadResource(type, QUrl(url));
+      EXPECT_TRUE(answer.isValid() && !answer.isNull()) << url << " " << type;
+      if (type == QTextDocument::ImageResource) {
+        EXPECT_EQ(qvariant_cast<QPixmap>(answer).size(), QSize(1, 1)) << url;
+      } else {
+        EXPECT_TRUE(answer.toByteArray().isEmpty()) << url;
+      }
+    }
+  }
 
   ASSERT_EQ(view->AttachmentList()->count(), 3);
   EXPECT_EQ(view->AttachmentList()->item(1)->text().toStdString(), "programme été.pdf  (application/pdf, 19 bytes)");
