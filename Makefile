@@ -34,10 +34,12 @@ run: deps
 	scripts/seed-data-dir "$(DATA_DIR)"
 	cd "$(DATA_DIR)" && OSTDATA="$${OSTDATA:-$(CURDIR)/$(RUN_DIR)/data}" exec "$(CURDIR)/$(RUN_DIR)/src/app/ostr"
 
-# The configuration a packager builds: Release, tests on, nothing else set.
+# The configuration a packager builds: Release, tests on, nothing else set. Its tests run too: a
+# fault that only optimisation shows (uninitialised state, a race the sanitizers slow away) fails here.
 release: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	cd $(RELEASE_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 install: deps
 	cmake -S . -B $(INSTALL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DOSTR_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$(PREFIX)"

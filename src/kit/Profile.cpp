@@ -1,10 +1,13 @@
 #include "kit/Profile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "kit/AtomicFile.h"
+#include "kit/PathLock.h"
 #include "kit/Trace.h"
 
 namespace kit {
@@ -32,6 +35,51 @@ void PutU32(std::string& b, std::size_t at, std::uint32_t v) {
 void PutU16(std::string& b, std::size_t at, std::uint16_t v) {
   b[at] = char(v & 0xFF);
   b[at + 1] = char(v >> 8);
+}
+
+// Lengths are 16-bit in the layout.
+bool Storable(std::string_view app, std::string_view key, std::string_view value) {
+  return value.size() <= 0xFFFF && !app.empty() && !key.empty() && app.size() < 0xFFFF && key.size() < 0xFFFF;
+}
+
+std::string IntBytes(std::int32_t value) {
+  std::string bytes(4, '\0');
+  PutU32(bytes, 0, std::uint32_t(value));
+  return bytes;
+}
+
+using Applications = std::vector<Profile::Application>;
+
+void SetKey(Applications& apps, std::string_view app, std::string_view key, std::string_view value) {
+  auto a = std::find_if(apps.begin(), apps.end(), [&](const Profile::Application& x) { return x.name == app; });
+  if (a == apps.end()) {
+    apps.push_back(Profile::Application{std::string(app), {}});
+    a = std::prev(apps.end());
+  }
+  auto k = std::find_if(a->keys.begin(), a->keys.end(), [&](const Profile::Key& x) { return x.name == key; });
+  if (k == a->keys.end())
+    a->keys.push_back(Profile::Key{std::string(key), std::string(value)});
+  else
+    k->value = std::string(value);
+}
+
+// False when there was no such key.
+bool RemoveKey(Applications& apps, std::string_view app, std::string_view key) {
+  auto a = std::find_if(apps.begin(), apps.end(), [&](const Profile::Application& x) { return x.name == app; });
+  if (a == apps.end()) return false;
+  auto k = std::find_if(a->keys.begin(), a->keys.end(), [&](const Profile::Key& x) { return x.name == key; });
+  if (k == a->keys.end()) return false;
+  a->keys.erase(k);
+  // An application without keys does not exist in a profile.
+  if (a->keys.empty()) apps.erase(a);
+  return true;
+}
+
+bool RemoveApplication(Applications& apps, std::string_view app) {
+  auto a = std::find_if(apps.begin(), apps.end(), [&](const Profile::Application& x) { return x.name == app; });
+  if (a == apps.end()) return false;
+  apps.erase(a);
+  return true;
 }
 
 bool InRange(std::string_view b, std::size_t offset, std::size_t length) {
@@ -203,71 +251,101 @@ std::optional<std::pair<std::int32_t, std::int32_t>> Profile::QueryIntPair(std::
   return std::make_pair(std::int32_t(U32(k->value, 0)), std::int32_t(U32(k->value, 4)));
 }
 
-bool Profile::WriteIntPair(std::string_view app, std::string_view key, std::int32_t first, std::int32_t second) {
-  std::string bytes(8, '\0');
-  PutU32(bytes, 0, std::uint32_t(first));
-  PutU32(bytes, 4, std::uint32_t(second));
-  return Write(app, key, bytes);
+Profile::Changes& Profile::Changes::Write(std::string_view app, std::string_view key, std::string_view value) {
+  m_changes.push_back(Change{Change::Kind::Write, std::string(app), std::string(key), std::string(value)});
+  return *this;
 }
 
-bool Profile::Write(std::string_view app, std::string_view key, std::string_view value) {
-  // Lengths are 16-bit in the layout.
-  if (value.size() > 0xFFFF || app.empty() || key.empty() || app.size() >= 0xFFFF || key.size() >= 0xFFFF)
-    return false;
-  auto a = std::find_if(m_apps.begin(), m_apps.end(), [&](const Application& x) { return x.name == app; });
-  if (a == m_apps.end()) {
-    m_apps.push_back(Application{std::string(app), {}});
-    a = std::prev(m_apps.end());
+Profile::Changes& Profile::Changes::WriteInt(std::string_view app, std::string_view key, std::int32_t value) {
+  return Write(app, key, IntBytes(value));
+}
+
+Profile::Changes& Profile::Changes::DeleteKey(std::string_view app, std::string_view key) {
+  m_changes.push_back(Change{Change::Kind::DeleteKey, std::string(app), std::string(key), {}});
+  return *this;
+}
+
+Profile::Changes& Profile::Changes::DeleteApplication(std::string_view app) {
+  m_changes.push_back(Change{Change::Kind::DeleteApplication, std::string(app), {}, {}});
+  return *this;
+}
+
+std::vector<Profile::Application> Profile::CurrentApplications(bool& damaged) {
+  damaged = false;
+  std::string bytes;
+  if (!ReadWholeFile(m_path, bytes)) {
+    struct stat st{};
+    // Unreadable but there: what this profile read is the best guess, and better than nothing.
+    if (::stat(m_path.c_str(), &st) == 0) return m_apps;
+    return {};
   }
-  auto k = std::find_if(a->keys.begin(), a->keys.end(), [&](const Key& x) { return x.name == key; });
-  if (k == a->keys.end())
-    a->keys.push_back(Key{std::string(key), std::string(value)});
-  else
-    k->value = std::string(value);
-  return Flush();
+  if (bytes.empty()) return {};
+  if (auto apps = Parse(bytes)) return std::move(*apps);
+  damaged = true;
+  return {};
 }
 
-bool Profile::WriteInt(std::string_view app, std::string_view key, std::int32_t value) {
-  std::string bytes(4, '\0');
-  PutU32(bytes, 0, std::uint32_t(value));
-  return Write(app, key, bytes);
-}
-
-bool Profile::DeleteKey(std::string_view app, std::string_view key) {
-  for (auto a = m_apps.begin(); a != m_apps.end(); ++a) {
-    if (a->name != app) continue;
-    auto k = std::find_if(a->keys.begin(), a->keys.end(), [&](const Key& x) { return x.name == key; });
-    if (k == a->keys.end()) return true;
-    a->keys.erase(k);
-    // An application without keys does not exist in a profile.
-    if (a->keys.empty()) m_apps.erase(a);
-    return Flush();
+bool Profile::Apply(const Changes& changes) {
+  PathLock lock(m_path);
+  bool damaged = false;
+  std::vector<Application> apps = CurrentApplications(damaged);
+  // Changes a failed write left only in memory go first, as they would have with a file of our own.
+  std::vector<Changes::Change> all = std::move(m_unwritten);
+  m_unwritten.clear();
+  all.insert(all.end(), changes.m_changes.begin(), changes.m_changes.end());
+  bool storable = true;
+  bool changed = false;
+  for (const auto& change : all) {
+    switch (change.kind) {
+      case Changes::Change::Kind::Write:
+        if (!Storable(change.app, change.key, change.value)) {
+          storable = false;
+          continue;
+        }
+        SetKey(apps, change.app, change.key, change.value);
+        changed = true;
+        break;
+      case Changes::Change::Kind::DeleteKey:
+        changed = RemoveKey(apps, change.app, change.key) || changed;
+        break;
+      case Changes::Change::Kind::DeleteApplication:
+        changed = RemoveApplication(apps, change.app) || changed;
+        break;
+    }
   }
-  return true;
-}
-
-bool Profile::DeleteApplication(std::string_view app) {
-  auto a = std::find_if(m_apps.begin(), m_apps.end(), [&](const Application& x) { return x.name == app; });
-  if (a == m_apps.end()) return true;
-  m_apps.erase(a);
-  return Flush();
-}
-
-bool Profile::Flush() {
-  if (m_damaged) {
+  m_apps = std::move(apps);
+  m_damaged = damaged;
+  if (!changed) return storable;
+  if (damaged) {
     // Keep the unreadable file for whoever wants to rescue it.
-    std::string aside = m_path + "-damaged";
+    const std::string aside = m_path + "-damaged";
     if (std::rename(m_path.c_str(), aside.c_str()) == 0)
       TraceLine("Profile: damaged %s kept as %s\n", m_path.c_str(), aside.c_str());
     m_damaged = false;
   }
-  int err = WriteFileAtomically(m_path, Serialize(m_apps));
-  if (err) {
+  if (int err = WriteFileAtomically(m_path, Serialize(m_apps))) {
     TraceLine("Profile: writing %s failed (%s)\n", m_path.c_str(), std::strerror(err));
+    m_unwritten = std::move(all);
     return false;
   }
   m_existed = true;
-  return true;
+  return storable;
 }
+
+bool Profile::Write(std::string_view app, std::string_view key, std::string_view value) {
+  return Apply(Changes().Write(app, key, value));
+}
+
+bool Profile::WriteInt(std::string_view app, std::string_view key, std::int32_t value) {
+  return Apply(Changes().WriteInt(app, key, value));
+}
+
+bool Profile::WriteIntPair(std::string_view app, std::string_view key, std::int32_t first, std::int32_t second) {
+  return Write(app, key, IntBytes(first) + IntBytes(second));
+}
+
+bool Profile::DeleteKey(std::string_view app, std::string_view key) { return Apply(Changes().DeleteKey(app, key)); }
+
+bool Profile::DeleteApplication(std::string_view app) { return Apply(Changes().DeleteApplication(app)); }
 
 }  // namespace kit

@@ -12,9 +12,13 @@
 //                           u16 name length (with its NUL), u16 the same again, u32 offset of the name,
 //                           u16 value length, u16 the same again, u32 offset of the value
 //
-// The whole file is read when the profile is opened and rewritten atomically on every change. A file
-// that does not follow the layout reads as empty (with a trace line) and is never changed by reading;
-// the first write moves it aside as "<name>-damaged" rather than losing it.
+// The whole file is read when the profile is opened; reads answer from that copy. Several threads
+// write the same profile (a check's counter, the window's settings save, a certificate pin), each
+// through a Profile of its own, so a change is never made to that copy: every write takes the file's
+// lock (kit::PathLock), reads the file as it is now, applies its own changes only and rewrites it
+// atomically. No writer undoes another's keys. A file that does not follow the layout reads as empty
+// (with a trace line) and is never changed by reading; a write moves it aside as "<name>-damaged"
+// rather than losing it.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -54,8 +58,31 @@ class Profile {
   // Two such numbers in 8 bytes (a width and height, an x and y).
   std::optional<std::pair<std::int32_t, std::int32_t>> QueryIntPair(std::string_view app, std::string_view key) const;
 
-  // Each change is written to disk at once; false when the file could not be written (the profile
-  // in memory then keeps the change).
+  // Changes that reach the file together, in one rewrite: a settings save is never seen half done.
+  class Changes {
+   public:
+    Changes& Write(std::string_view app, std::string_view key, std::string_view value);
+    Changes& WriteInt(std::string_view app, std::string_view key, std::int32_t value);
+    Changes& DeleteKey(std::string_view app, std::string_view key);
+    Changes& DeleteApplication(std::string_view app);
+
+   private:
+    friend class Profile;
+    struct Change {
+      enum class Kind { Write, DeleteKey, DeleteApplication } kind;
+      std::string app, key, value;
+    };
+    std::vector<Change> m_changes;
+  };
+
+  // Applies the changes, in order, to the file's present content and rewrites it. A change the
+  // layout cannot hold (an empty name, a value over 65535 bytes) is left out and makes the result
+  // false; so does a file that could not be written (the profile in memory then keeps the changes,
+  // and the next write of this profile tries them again).
+  // Afterwards the profile reads what the file holds.
+  bool Apply(const Changes& changes);
+
+  // Each a change of its own, written to disk at once, as Apply.
   bool Write(std::string_view app, std::string_view key, std::string_view value);
   bool WriteInt(std::string_view app, std::string_view key, std::int32_t value);
   bool WriteIntPair(std::string_view app, std::string_view key, std::int32_t first, std::int32_t second);
@@ -70,10 +97,12 @@ class Profile {
 
  private:
   const Key* FindKey(std::string_view app, std::string_view key) const;
-  bool Flush();
+  // What the file holds now (read under its lock); a damaged file reads as empty.
+  std::vector<Application> CurrentApplications(bool& damaged);
 
   std::string m_path;
   std::vector<Application> m_apps;
+  std::vector<Changes::Change> m_unwritten;  // by a write that failed; tried again with the next
   bool m_existed = false;
   bool m_damaged = false;
 };

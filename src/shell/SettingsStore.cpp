@@ -52,15 +52,14 @@ ConnectionSettings LoadConnection(const kit::Profile& profile) {
   return c;
 }
 
-bool SaveConnection(kit::Profile& profile, const ConnectionSettings& c) {
-  bool ok = profile.WriteInt(kConnectionApp, "POP3Security", c.popSecurity) &&
-            profile.WriteInt(kConnectionApp, "SMTPSecurity", c.smtpSecurity) &&
-            profile.WriteInt(kConnectionApp, "SMTPPort", c.smtpPort) &&
-            profile.Write(kConnectionApp, "SMTPUser", c.smtpUser) &&
-            profile.Write(kConnectionApp, "SMTPPassword", ScrambledText(c.smtpPassword, kSmtpPasswordMask));
-  profile.DeleteApplication(kTrustApp);
-  for (const auto& [host, fingerprint] : c.trustedCertificates) ok = profile.Write(kTrustApp, host, fingerprint) && ok;
-  return ok;
+void SaveConnection(kit::Profile::Changes& changes, const ConnectionSettings& c) {
+  changes.WriteInt(kConnectionApp, "POP3Security", c.popSecurity)
+      .WriteInt(kConnectionApp, "SMTPSecurity", c.smtpSecurity)
+      .WriteInt(kConnectionApp, "SMTPPort", c.smtpPort)
+      .Write(kConnectionApp, "SMTPUser", c.smtpUser)
+      .Write(kConnectionApp, "SMTPPassword", ScrambledText(c.smtpPassword, kSmtpPasswordMask))
+      .DeleteApplication(kTrustApp);
+  for (const auto& [host, fingerprint] : c.trustedCertificates) changes.Write(kTrustApp, host, fingerprint);
 }
 
 DesktopSettings LoadDesktop(const kit::Profile& profile) {
@@ -69,8 +68,8 @@ DesktopSettings LoadDesktop(const kit::Profile& profile) {
   return d;
 }
 
-bool SaveDesktop(kit::Profile& profile, const DesktopSettings& d) {
-  return profile.WriteInt(kDesktopApp, "NewMailNotification", d.newMailNotification != 0);
+void SaveDesktop(kit::Profile::Changes& changes, const DesktopSettings& d) {
+  changes.WriteInt(kDesktopApp, "NewMailNotification", d.newMailNotification != 0);
 }
 
 // One password the keyring may hold, reached in the record.
@@ -183,27 +182,26 @@ int LoadSettings(UserSettings& settings, const std::string& profileFile) {
 bool SaveSettings(UserSettings& settings, const std::string& profileFile) {
   settings.version = kSettingsVersion;
   kit::Profile profile(profileFile);
-  // Every step below rewrites the file, and a crash may fall between any two: at each point the
-  // profile must still lead to every password. So the keyring takes its passwords first, a new mark
-  // is written before the text it replaces is dropped, and a mark is taken away only after the
-  // text is back in the profile.
+  // The keyring takes its passwords first; then the profile changes in one rewrite, marks and record
+  // together. A crash leaves the old profile (whose marks and texts still lead to every password) or
+  // the new one, and a check that writes its counter meanwhile keeps it.
   const KeyringPlan plan = PlanKeyringPasswords(profile, profileFile, settings);
-  bool ok = true;
-  for (const KeyringSlot& slot : kKeyringSlots)
-    if ((plan.marks & slot.bit) && !Marked(profile, slot)) ok = profile.WriteInt(kKeyringApp, slot.mark, 1) && ok;
-  // With a mark unwritten, the profile keeps the password's text as well.
-  const UserSettings& source = ok ? plan.stored : settings;
+  kit::Profile::Changes changes;
+  for (const KeyringSlot& slot : kKeyringSlots) {
+    if (plan.marks & slot.bit)
+      changes.WriteInt(kKeyringApp, slot.mark, 1);
+    else
+      changes.DeleteKey(kKeyringApp, slot.mark);
+  }
   // Scramble a copy, so that other threads reading the record never see scrambled passwords.
-  PersistedSettings stored = source;
+  PersistedSettings stored = plan.stored;
   ScramblePassword(stored.popPassword, sizeof stored.popPassword, kPopPasswordMask);
   ScramblePassword(stored.loginPassword, sizeof stored.loginPassword, kLoginPasswordMask);
-  ok = profile.Write(kSettingsApp, kKey, std::string_view(reinterpret_cast<const char*>(&stored), sizeof stored)) && ok;
-  ok = SaveConnection(profile, source.connection) && ok;
-  ok = SaveDesktop(profile, settings.desktop) && ok;
-  ok = profile.WriteInt(kMimeApp, "AttachAsMime", source.attachAsMime) && ok;
-  if (ok)
-    for (const KeyringSlot& slot : kKeyringSlots)
-      if (!(plan.marks & slot.bit) && Marked(profile, slot)) ok = profile.DeleteKey(kKeyringApp, slot.mark) && ok;
+  changes.Write(kSettingsApp, kKey, std::string_view(reinterpret_cast<const char*>(&stored), sizeof stored));
+  SaveConnection(changes, plan.stored.connection);
+  SaveDesktop(changes, settings.desktop);
+  changes.WriteInt(kMimeApp, "AttachAsMime", plan.stored.attachAsMime);
+  const bool ok = profile.Apply(changes);
   if (ok && plan.removals) {
     const std::string name = desktop::KeyringProfileName(profileFile);
     for (const KeyringSlot& slot : kKeyringSlots)

@@ -8,6 +8,7 @@
 #include "kit/AtomicFile.h"
 #include "kit/Directory.h"
 #include "kit/ExtendedAttributes.h"
+#include "kit/PathLock.h"
 #include "store/FolderEntry.h"
 #include "store/FolderList.h"
 #include "store/IndexLine.h"
@@ -89,6 +90,9 @@ int RebuildFolderIndex(const FolderEntry& entry, const std::string& userDirector
   const std::string folder = FolderPath(entry, userDirectory);
   if (folder.empty()) return -1;
   const std::string index = folder + "/" + std::string(kFolderIndex);
+  // A filter filing into the folder meanwhile copies its file and appends its line under this lock:
+  // the new index lists the message once, or the line comes after it.
+  kit::PathLock lock(index);
   std::string content, text, line;
   long written = 0;
   for (const std::string& name : ListMessageFiles(folder, kOutgoingFiles | kReceivedFiles)) {

@@ -23,7 +23,8 @@ long CreateFolderDirectory(FolderEntry& entry, const std::string& userDirectory)
 void DeleteFolderFiles(const FolderEntry& entry, const std::string& userDirectory);
 
 // Makes the folder's index anew from its message files, all of them new (no backup is taken), and
-// sets its "MessageCtr". Returns 0, or -1 when the index could not be written.
+// sets its "MessageCtr", holding the index's lock (as CopyMessageToFolder does). Returns 0, or -1
+// when the index could not be written.
 int RebuildFolderIndex(const FolderEntry& entry, const std::string& userDirectory);
 
 // The part of creating a folder that follows the folder dialog: a directory for the described

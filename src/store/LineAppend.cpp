@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "kit/AtomicFile.h"
+#include "kit/PathLock.h"
 
 namespace store {
 
@@ -51,6 +52,7 @@ int DeferredLineSync::Flush() {
 }
 
 int AppendLineDurably(const std::string& path, std::string_view line) {
+  kit::PathLock lock(path);
   struct stat before{};
   const bool existed = ::stat(path.c_str(), &before) == 0;
   int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);

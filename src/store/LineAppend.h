@@ -9,6 +9,7 @@ namespace store {
 // Appends `line` and CR LF to the file (created 0600 when missing) in one write, then flushes it to
 // disk. When the file does not end in a line end (a torn earlier append), one is written first so
 // that the new line stands on its own. A failed write is cut off again, leaving the file as it was.
+// Holds the file's lock (kit::PathLock), which whoever rewrites an index holds too.
 // Returns 0, or the errno of the step that failed.
 int AppendLineDurably(const std::string& path, std::string_view line);
 

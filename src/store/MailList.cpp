@@ -4,12 +4,15 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kit/AtomicFile.h"
 #include "kit/ExtendedAttributes.h"
+#include "kit/PathLock.h"
 #include "kit/Trace.h"
 #include "store/AsciiCase.h"
 #include "store/BackupFile.h"
@@ -39,13 +42,10 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 
-// The index is read whole and cut at LF; CR characters are dropped wherever they stand, as the
-// line reader does.
-void ReadEntries(MailList& list) {
-  if (list.path.empty()) return;
-  std::string data;
-  if (!kit::ReadWholeFile(list.path, data)) return;
-  long accepted = 0;
+// An index is cut at LF; CR characters are dropped wherever they stand, as the line reader does.
+// Lines too short to be index lines are passed over.
+template <typename Visit>
+void ForEachIndexLine(std::string_view data, Visit visit) {
   std::string withoutCr;
   const char* p = data.data();
   const char* end = p + data.size();
@@ -59,9 +59,62 @@ void ReadEntries(MailList& list) {
         if (c != '\r') withoutCr += c;
       line = withoutCr;
     }
-    if (line.size() >= kMinimumIndexLine) list.entries.Add(ParseIndexLine(line, ++accepted));
+    if (line.size() >= kMinimumIndexLine) visit(line);
     p = lf ? lf + 1 : end;
   }
+}
+
+// The list and its file agree now, at `size` bytes, but for `others` (lines of other writers the
+// file holds and the list does not); called under the file's lock.
+void MarkSynchronised(MailList& list, std::uint64_t size, std::vector<std::string> others = {}) {
+  struct stat st{};
+  const bool exists = ::stat(list.path.c_str(), &st) == 0;
+  list.synced.known = true;
+  list.synced.device = exists ? std::uint64_t(st.st_dev) : 0;
+  list.synced.inode = exists ? std::uint64_t(st.st_ino) : 0;
+  list.synced.size = exists ? size : 0;
+  list.synced.removed.clear();
+  list.synced.others = std::move(others);
+}
+
+// The index is read whole, under its lock so that no append is half in it.
+void ReadEntries(MailList& list) {
+  if (list.path.empty()) return;
+  kit::PathLock lock(list.path);
+  std::string data;
+  const bool read = kit::ReadWholeFile(list.path, data);
+  MarkSynchronised(list, data.size());
+  if (!read) return;
+  long accepted = 0;
+  ForEachIndexLine(data, [&](std::string_view line) { list.entries.Add(ParseIndexLine(line, ++accepted)); });
+}
+
+// Entries of the lines other writers added to the index that the list neither holds nor gave up:
+// those a save kept before, and those appended since the list last read or wrote the file (every
+// line of it when the file was replaced or cut short meanwhile). Called under the file's lock.
+std::vector<std::unique_ptr<MailEntry>> OthersLines(const MailList& list) {
+  std::vector<std::unique_ptr<MailEntry>> others;
+  const IndexFileSync& synced = list.synced;
+  struct stat st{};
+  if (!synced.known) return others;
+  std::string data;
+  std::uint64_t from = 0;
+  if (::stat(list.path.c_str(), &st) == 0) {
+    const bool sameFile = std::uint64_t(st.st_dev) == synced.device && std::uint64_t(st.st_ino) == synced.inode &&
+                          std::uint64_t(st.st_size) >= synced.size;
+    from = sameFile ? synced.size : 0;
+    if (from < std::uint64_t(st.st_size) && !kit::ReadWholeFile(list.path, data)) data.clear();
+  }
+  if (synced.others.empty() && from >= data.size()) return others;
+  std::unordered_set<std::string> taken(synced.removed.begin(), synced.removed.end());
+  for (const MailEntry& entry : list.entries) taken.insert(AsciiLowerCase(entry.fileName()));
+  const auto keep = [&](std::string_view line) {
+    auto entry = ParseIndexLine(line, 0);
+    if (taken.insert(AsciiLowerCase(entry->fileName())).second) others.push_back(std::move(entry));
+  };
+  for (const std::string& line : synced.others) keep(line);
+  if (from < data.size()) ForEachIndexLine(std::string_view(data).substr(from), keep);
+  return others;
 }
 
 // Copies a file to a name that must not exist yet, durably. False, with nothing left behind, when
@@ -109,15 +162,16 @@ void ReloadMailList(MailList& list) {
   list.loaded = true;
 }
 
-int SaveMailList(const MailList& list) {
+int SaveMailList(MailList& list) {
   if (list.path.empty()) return -1;
+  kit::PathLock lock(list.path);
+  const std::vector<std::unique_ptr<MailEntry>> others = OthersLines(list);
   std::vector<const MailEntry*> order;
-  order.reserve(list.entries.Count());
+  order.reserve(list.entries.Count() + others.size());
   std::size_t bytes = 0;
-  for (const MailEntry& entry : list.entries) {
-    order.push_back(&entry);
-    bytes += entry.lineText().size() + 2;
-  }
+  for (const MailEntry& entry : list.entries) order.push_back(&entry);
+  for (const auto& entry : others) order.push_back(entry.get());
+  for (const MailEntry* entry : order) bytes += entry->lineText().size() + 2;
   // Natural order, newest first: the file reads back in the default order without sorting work.
   std::stable_sort(order.begin(), order.end(),
                    [](const MailEntry* a, const MailEntry* b) { return CompareNatural(*a, *b) > 0; });
@@ -128,6 +182,9 @@ int SaveMailList(const MailList& list) {
     content += "\r\n";
   }
   if (kit::WriteFileAtomically(list.path, content, kit::KeepAttributes::Yes) != 0) return -1;
+  std::vector<std::string> kept;
+  for (const auto& entry : others) kept.push_back(entry->lineText());
+  MarkSynchronised(list, content.size(), std::move(kept));
   WriteMessageCtr(list.path, long(order.size()));
   return 0;
 }
@@ -151,6 +208,7 @@ MailEntry* AppendMailEntry(MailList& list, const MailMessage& message, const std
 
 int RemoveMailEntry(MailList& list, const MailEntry* entry) {
   if (!list.entries.Contains(entry)) return -1;
+  if (list.synced.known) list.synced.removed.push_back(AsciiLowerCase(entry->fileName()));
   std::string file = MessagePath(list.path, *entry);
   if (!file.empty()) kit::ExtendedAttributes::RemoveFile(file);
   list.entries.Remove(entry);
@@ -186,6 +244,7 @@ std::string MessagePath(const std::string& indexPath, const MailEntry& entry) {
 
 int RebuildMailList(const MailList& list, unsigned selection) {
   if (list.path.empty()) return -1;
+  kit::PathLock lock(list.path);
   // Files a killed check named but never indexed would be listed beside the copy fetched again.
   RemoveInterruptedArrivals(list.path);
   // Marks the user has set are kept: the first entry of a name wins, as a search would find it.
@@ -221,11 +280,12 @@ int CopyMessageToFolder(const MailEntry& entry, const std::string& sourceIndexPa
   if (!IsPlainName(name) || !IsPlainName(folderDirectory)) return 0;
   const std::string folder = userDirectory + "/" + folderDirectory;
   const std::string target = folder + "/" + name;
+  const std::string folderIndex = folder + "/" + std::string(kFolderIndex);
+  kit::PathLock lock(folderIndex);
   if (!CopyWithoutReplacing(ReplaceFileName(sourceIndexPath, name), target)) return 0;
 
   std::string line = entry.lineText();
   WriteFileNameColumns(line, name);
-  const std::string folderIndex = folder + "/" + std::string(kFolderIndex);
   if (AppendLineDurably(folderIndex, line) != 0) {
     // Without its line the copy would be a stray file, and a second try would find it in the way.
     kit::ExtendedAttributes::RemoveFile(target);

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+#include <vector>
+
 #include "kit/Profile.h"
 #include "support/TempDir.h"
 
@@ -178,6 +181,54 @@ TEST(Profile, DamagedFilesReadAsEmptyAndAreNeverOverwrittenByReading) {
     EXPECT_EQ(dir.Read("p.ini-damaged"), c.bytes);
     EXPECT_EQ(kit::Profile(dir / "p.ini").Read("Mail", "."), "v");
   }
+}
+
+// Threads writing one file, each through a profile it opened at the start: every key that each
+// wrote is there at the end, and a profile that wrote reads the file's content, others' keys too.
+TEST(Profile, WritersThroughProfilesOfTheirOwnKeepEachOthersKeys) {
+  TempDir dir;
+  const std::string path = dir / "mail.cfg";
+  constexpr int kWriters = 4, kKeys = 40;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([&path, w] {
+      kit::Profile p(path);
+      for (int k = 0; k < kKeys; ++k) EXPECT_TRUE(p.WriteInt("W" + std::to_string(w), "k" + std::to_string(k), k));
+    });
+  for (auto& t : writers) t.join();
+  kit::Profile p(path);
+  for (int w = 0; w < kWriters; ++w)
+    for (int k = 0; k < kKeys; ++k) EXPECT_EQ(p.QueryInt("W" + std::to_string(w), "k" + std::to_string(k)), k);
+
+  kit::Profile early(path);
+  ASSERT_TRUE(kit::Profile(path).Write("Late", "key", "v"));
+  ASSERT_TRUE(early.DeleteApplication("W0"));
+  EXPECT_EQ(early.Read("Late", "key"), "v");
+  EXPECT_EQ(kit::Profile(path).Read("Late", "key"), "v");
+}
+
+TEST(Profile, ChangesReachTheFileTogetherAndOneThatCannotBeStoredIsLeftOut) {
+  TempDir dir;
+  const std::string path = dir / "mail.cfg";
+  kit::Profile p(path);
+  // Taking away what is not there writes nothing: no file appears.
+  EXPECT_TRUE(p.Apply(kit::Profile::Changes().DeleteKey("Mail", ".").DeleteApplication("Keyring")));
+  EXPECT_FALSE(dir.Exists("mail.cfg"));
+  ASSERT_TRUE(p.Write("Keyring", "POP3Password", "1"));
+  EXPECT_FALSE(p.Apply(kit::Profile::Changes()
+                           .Write("Mail", ".", std::string(1280, 'x'))
+                           .Write("Mail", "", "no name")
+                           .Write("Big", "value", std::string(0x10000, 'v'))
+                           .DeleteKey("Keyring", "POP3Password")
+                           .WriteInt("POP3Count", ".", 7)));
+  kit::Profile back(path);
+  EXPECT_EQ(back.Read("Mail", "."), std::string(1280, 'x'));
+  EXPECT_FALSE(back.Read("Keyring", "POP3Password"));
+  EXPECT_FALSE(back.Read("Big", "value"));
+  EXPECT_EQ(back.QueryInt("POP3Count", "."), 7);
+  // The layout is the one a single change writes: applications in the order they first appeared.
+  ASSERT_EQ(back.Applications().size(), 2u);
+  EXPECT_EQ(back.Applications()[0].name, "Mail");
 }
 
 }  // namespace

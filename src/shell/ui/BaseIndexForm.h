@@ -95,7 +95,9 @@ class BaseIndexForm : public BaseMainForm, public compose::ui::MessageIndex {
   void FillRowMenu(QMenu& menu) override;
   void FillSpaceMenu(QMenu& menu) override;
   virtual void AddResendItem(QMenu&) {}
-  // Held while the list is rebuilt, so that no new entry is written into the index meanwhile.
+  // Held while the list is rebuilt by a view whose index another thread stores into in two steps
+  // (the message files first, their lines later, as the retrieval thread does): the index's own lock,
+  // which the rebuild takes, covers only the second. Null where every writer files under that lock.
   virtual bMutexSemaphore* RebuildLock() { return nullptr; }
 
   void Open();
