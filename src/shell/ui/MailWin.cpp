@@ -430,7 +430,6 @@ void MailWin::RunForAnotherWindow(int command) {
 }
 
 void MailWin::PrepareMenu(const char* title) {
-  const UserSettings& settings = CurrentSettings();
   std::string menu = title;
   if (menu == "~Window") {
     if (QMenu* window = m_menu->Submenu("~Window")) RebuildWindowMenu(*window);
@@ -440,18 +439,15 @@ void MailWin::PrepareMenu(const char* title) {
     if (QMenu* templates = m_menu->Submenu("~Template maintenance")) RebuildTemplateMenu(*templates);
     return;
   }
-  if (menu == "~Message") {
-    bool serverKeeps = settings.removeFromServer == 0;
-    m_menu->Item(CMD_RESET_POP_COUNTER)->setEnabled(serverKeeps);
-    m_menu->Item(CMD_PURGE)->setEnabled(serverKeeps);
-    PrepareListMenus(menu);
-  } else if (menu == "~List") {
-    PrepareListMenus(menu);
+  if (menu == "~Message" || menu == "~List") {
+    for (int c : {CMD_RESET_POP_COUNTER, CMD_PURGE, CMD_OPEN, CMD_NEW_MESSAGE, CMD_SAVE_AS_TEXT, CMD_CLOSE_SELECTED,
+                  CMD_CLOSE_ALL, CMD_PRINT_FORMATTED, CMD_PRINT_DRAFT, CMD_MOVE_TO_FOLDER, CMD_COPY_TO_FOLDER,
+                  CMD_DELETE, CMD_SELECT_HITS})
+      m_menu->Item(c)->setEnabled(CommandEnabled(c));
   } else if (menu == "~Options") {
     m_menu->Submenu("~Toolbar")->setEnabled(!CurrentOptions().noToolbar);
-    bool profiles = !ReadProfileList(".").empty();
-    m_menu->Item(CMD_LOGIN)->setEnabled(profiles);
-    m_menu->Item(CMD_LOGOUT)->setEnabled(profiles);
+    m_menu->Item(CMD_LOGIN)->setEnabled(CommandEnabled(CMD_LOGIN));
+    m_menu->Item(CMD_LOGOUT)->setEnabled(CommandEnabled(CMD_LOGOUT));
     m_menu->Item(CMD_STATUSBAR)->setChecked(m_viewFlags & kViewStatusBar);
     m_menu->Item(CMD_MAJOR_TABS)->setChecked(m_viewFlags & kViewMajorTabs);
   } else if (menu == "~Toolbar") {
@@ -460,7 +456,70 @@ void MailWin::PrepareMenu(const char* title) {
   }
 }
 
+MailWin::RowState MailWin::CurrentRows() const {
+  RowState state;
+  BaseMainForm* view = CurrentView();
+  if (!view) return state;
+  std::vector<int> rows = view->Box()->SelectedRows();
+  state.selected = !rows.empty();
+  state.allOpen = state.selected;
+  auto* messages = dynamic_cast<BaseIndexForm*>(view);
+  for (int row : rows) {
+    // On the folder page a row is open when its folder has a page.
+    bool open = false;
+    if (messages) {
+      const store::MailEntry* e = messages->EntryAt(row);
+      open = e && messages->IsOpen(*e);
+    } else if (view == m_folderIndex) {
+      const store::FolderEntry* f = m_folderIndex->EntryAt(row);
+      open = f && FolderSlot(*f) >= 0;
+    }
+    state.allOpen = state.allOpen && open;
+    state.anyOpen = state.anyOpen || open;
+  }
+  return state;
+}
+
+bool MailWin::CommandEnabled(int command) const {
+  BaseMainForm* view = CurrentView();
+  auto* messages = dynamic_cast<BaseIndexForm*>(view);
+  const bool folderList = view && view == m_folderIndex;
+  switch (command) {
+    case CMD_RESET_POP_COUNTER:
+    case CMD_PURGE:
+      // Counting and purging only mean something while the server keeps what was fetched: set in
+      // remove mode, the counter would make the next check delete messages it never fetched.
+      return CurrentSettings().removeFromServer == 0;
+    case CMD_LOGIN:
+    case CMD_LOGOUT:
+      return !ReadProfileList(".").empty();
+    case CMD_SELECT_HITS:
+      return messages && messages->HasSearchHits();
+    case CMD_OPEN: {
+      // Opening acts on the selected messages, and on the folder page on the selected folders.
+      RowState rows = CurrentRows();
+      return (messages || folderList) && rows.selected && !rows.allOpen;
+    }
+    case CMD_CLOSE_SELECTED:
+      // A folder's own page closes itself.
+      return CurrentSlot() >= 3 || ((messages || folderList) && CurrentRows().anyOpen);
+    case CMD_CLOSE_ALL:
+      return messages && !messages->OpenWindows().empty();
+    case CMD_PRINT_FORMATTED:
+    case CMD_PRINT_DRAFT:
+    case CMD_MOVE_TO_FOLDER:
+    case CMD_COPY_TO_FOLDER:
+    case CMD_DELETE:
+      return messages && CurrentRows().selected;
+    default:
+      return true;
+  }
+}
+
 void MailWin::OnCommand(int command) {
+  // Keys and tool-bar buttons do not see the menus' greying: a command that does not apply now
+  // does nothing, whichever way it came.
+  if (!CommandEnabled(command)) return;
   if (dialogs::ui::RunHelpCommand(this, command)) return;
   switch (command) {
     case CMD_TOOLBAR_DISPLAY:
@@ -789,32 +848,6 @@ addressing::ui::FilterFormContext MailWin::FilterFormContext() {
     return addressing::ui::FolderChoice{made->description, made->directory};
   };
   return context;
-}
-
-void MailWin::PrepareListMenus(const std::string& menu) {
-  BaseMainForm* view = CurrentView();
-  auto* messages = dynamic_cast<BaseIndexForm*>(view);
-  if (menu == "~List") {
-    m_menu->Item(CMD_SELECT_HITS)->setEnabled(messages && messages->HasSearchHits());
-    return;
-  }
-  std::vector<int> rows = view ? view->Box()->SelectedRows() : std::vector<int>{};
-  bool selected = messages && !rows.empty();
-  bool allOpen = selected, anyOpen = false;
-  if (messages)
-    for (int row : rows) {
-      const store::MailEntry* e = messages->EntryAt(row);
-      bool open = e && messages->IsOpen(*e);
-      allOpen = allOpen && open;
-      anyOpen = anyOpen || open;
-    }
-  m_menu->Item(CMD_OPEN)->setEnabled(selected && !allOpen);
-  m_menu->Item(CMD_NEW_MESSAGE)->setEnabled(true);
-  m_menu->Item(CMD_SAVE_AS_TEXT)->setEnabled(true);
-  m_menu->Item(CMD_CLOSE_SELECTED)->setEnabled(anyOpen);
-  m_menu->Item(CMD_CLOSE_ALL)->setEnabled(messages && !messages->OpenWindows().empty());
-  for (int c : {CMD_PRINT_FORMATTED, CMD_PRINT_DRAFT, CMD_MOVE_TO_FOLDER, CMD_COPY_TO_FOLDER, CMD_DELETE})
-    m_menu->Item(c)->setEnabled(selected);
 }
 
 void MailWin::ReloadViewsForProfile() {

@@ -163,7 +163,16 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void ConnectMessageWindows(BaseIndexForm& view);
   void SetFolderStatusLine(const store::FolderEntry& folder, const std::string& line);
   int FolderSlot(const store::FolderEntry& folder) const;
-  void PrepareListMenus(const std::string& menu);
+  // What the selected rows of the current view are: any, all with an open window (a folder with
+  // its page), any with one.
+  struct RowState {
+    bool selected = false;
+    bool allOpen = false;
+    bool anyOpen = false;
+  };
+  RowState CurrentRows() const;
+  // Whether a command applies now: the rule the menus grey their items by.
+  bool CommandEnabled(int command) const;
   // The folders the filter dialog offers, and its way to make a new one through the folder index.
   addressing::ui::FilterFormContext FilterFormContext();
   void CounterMismatch(int serverCount, int nextIndex);
