@@ -1,12 +1,16 @@
 #pragma once
-// Command numbers of the message window, shared by its menu, accelerators, tool bar and the form's
-// buttons, with the tool bar's buttons and the window's keys.
+// The message window's commands, shared by its menu, keys, tool bar and the form's buttons, with
+// the tool bar's buttons and the window's keys. The main window's window-list commands and
+// "~Folder index" (806) are passed on to it (shell/Commands.h).
 #include <array>
 #include <string_view>
+
+#include "compose/MessageWindowSettings.h"
 
 namespace compose {
 
 enum MessageCommand : int {
+  MC_CLOSE_BUTTON = 2,  // the form's "~Close" button
   MC_UNDO = 201,
   MC_CUT = 202,
   MC_COPY = 203,
@@ -61,6 +65,7 @@ enum MessageCommand : int {
   MC_SPLIT = 1035,
   MC_BROWSER = 1061,
   MC_FTP = 1062,
+  MC_HELP_BUTTON = 998,  // the form's "Help" button
   MC_SAVE_ADDRESS = 1120,
   MC_HEADER = 304,  // the form's "Hea~der" button shares its number with "delete, next"
   MC_HEADER_DISPLAY_BUTTON = 1789,
@@ -78,12 +83,13 @@ enum MessageCommand : int {
   MC_SHOW_SOURCE = 7003,
 };
 
-// The "~Toolbar" item that puts the bar at a location (2 top ... 5 bottom).
+// The "~Toolbar" item that puts the bar at a location (2 top ... 5 bottom), and back. The editor's
+// items are the same.
 inline constexpr int ToolbarPlaceCommand(int location) { return int(MC_TOOLBAR_BASE) + location; }
-
-// Commands from here to kMainCommandLast that a message window does not handle are the main window's.
-inline constexpr int kMainCommandFirst = 8100;
-inline constexpr int kMainCommandLast = 28400;
+inline constexpr int ToolbarLocationOf(int command) { return command - int(MC_TOOLBAR_BASE); }
+inline constexpr bool IsToolbarPlaceCommand(int command) {
+  return command >= ToolbarPlaceCommand(kToolbarTop) && command <= ToolbarPlaceCommand(kToolbarBottom);
+}
 
 struct MessageToolbarButton {
   int hint;  // the hint string's number, also its picture's
@@ -143,8 +149,8 @@ inline constexpr std::array<MessageAccelerator, 3> kReadingKeys{{
 }};
 
 // The window's own keys. The edit, insert and block commands bring theirs with the pane's items in
-// the "~Edit", "~Insert" and "~Block" menus.
-inline constexpr std::array<MessageAccelerator, 27> kMessageAccelerators{{
+// the "~Edit", "~Insert" and "~Block" menus; the window-list keys are the main window's.
+inline constexpr std::array<MessageAccelerator, 22> kMessageAccelerators{{
     {"Alt+R", MC_REPLY},           {"Alt+F", MC_FORWARD},         {"Alt+A", MC_SAVE_ADDRESS},
     {"Ctrl+S", MC_SAVE_AS},        {"Ctrl+P", MC_PRINT_FORMATTED}, {"Ctrl+Q", MC_PRINT_DRAFT},
     {"Ctrl+C", MC_CLOSE},          {"Ctrl+W", MC_WRITE_TO_FILE},  {"Ctrl+E", MC_EDIT_FILE},
@@ -152,8 +158,7 @@ inline constexpr std::array<MessageAccelerator, 27> kMessageAccelerators{{
     {"Ctrl++", MC_DELETE_NEXT},    {"Ctrl+-", MC_DELETE_PREVIOUS}, {"Ctrl+N", MC_NEXT_HIT},
     {"Ctrl+L", MC_PREVIOUS_HIT},   {"Alt+F1", MC_THESAURUS},      {"F11", MC_HELP_INDEX},
     {"F2", MC_HELP_GENERAL},       {"Shift+F10", MC_HELP_USING},  {"F9", MC_HELP_KEYS},
-    {"Ctrl+H", MC_HEADER_DISPLAY_BUTTON}, {"Alt+1", kMainCommandFirst}, {"Alt+2", kMainCommandFirst + 100},
-    {"Alt+3", MC_FOLDER_INDEX},    {"Alt+4", kMainCommandFirst + 300}, {"Alt+5", kMainCommandFirst + 400},
+    {"Ctrl+H", MC_HEADER_DISPLAY_BUTTON},
 }};
 
 }  // namespace compose

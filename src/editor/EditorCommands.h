@@ -1,13 +1,28 @@
 #pragma once
-// Command numbers of the editor window, shared by its menu, keys and tool bar, with the tool bar's
-// buttons and the window's own keys. The edit, insert and block commands are the text pane's and
-// bring their keys with them.
+// The editor window's commands, shared by its menu, keys and tool bar, with the tool bar's buttons
+// and the window's keys. The edit, insert and block commands are the text pane's (numbered as the
+// pane numbers them); the main window's window-list commands and "~Folder index" are passed on to
+// it (shell/Commands.h).
 #include <array>
 #include <string_view>
 
 namespace editor {
 
 enum EditorCommand : int {
+  // The text pane's, as the tool bar and the keys name them.
+  ED_UNDO = 201,
+  ED_CUT = 202,
+  ED_COPY = 203,
+  ED_COPY_ALL = 204,
+  ED_PASTE = 205,
+  ED_PASTE_QUOTED = 206,
+  ED_CLEAR = 207,
+  ED_FIND = 208,
+  ED_FIND_AGAIN = 209,
+  ED_READ_FROM_FILE = 212,
+  ED_APPEND = 213,
+  ED_REMOVE_CR = 501,
+  // The window's own.
   ED_WRITE_TO_FILE = 211,
   ED_THESAURUS = 602,
   ED_SPELL_FILE = 603,
@@ -22,10 +37,6 @@ enum EditorCommand : int {
   ED_TOOLBAR_BASE = 720,  // + the tool bar location (722 top ... 725 bottom)
   ED_TILE = 801,
   ED_CASCADE = 802,
-  ED_FOLDER_INDEX = 806,
-  // Commands from here to ED_MAIN_LAST are the main window's: its index views and their windows.
-  ED_MAIN_FIRST = 8100,
-  ED_MAIN_LAST = 28400,
   ED_NEW = 1001,
   ED_OPEN = 1002,
   ED_CLOSE = 1003,
@@ -56,13 +67,13 @@ inline constexpr std::array<EditorToolbarButton, 13> kEditorToolbar{{
     {35, ED_SAVE_AS, "Save the current\ntext to disk with\na new file name", "document-save-as"},
     {482, ED_CLOSE, "Close this\neditor window", "window-close"},
     {483, ED_PRINT, "Print the file in\nformatted mode", "document-print"},
-    {463, 202, "Cut the selected\ntext to the clipboard\nand then delete it", "edit-cut"},
-    {464, 203, "Copy the selected\ntext to the clipboard", "edit-copy"},
-    {465, 213, "Append the selected\ntext to the clipboard", "list-add"},
-    {466, 205, "Paste the selected text\nfrom the clipboard\ninto this message", "edit-paste"},
-    {467, 206, "Paste the selected text\nfrom the clipboard\ninto this message with quoting", "format-indent-more"},
-    {489, 208, "Search for text", "edit-find"},
-    {490, 209, "Search for the\nNEXT matching text", "go-down"},
+    {463, ED_CUT, "Cut the selected\ntext to the clipboard\nand then delete it", "edit-cut"},
+    {464, ED_COPY, "Copy the selected\ntext to the clipboard", "edit-copy"},
+    {465, ED_APPEND, "Append the selected\ntext to the clipboard", "list-add"},
+    {466, ED_PASTE, "Paste the selected text\nfrom the clipboard\ninto this message", "edit-paste"},
+    {467, ED_PASTE_QUOTED, "Paste the selected text\nfrom the clipboard\ninto this message with quoting", "format-indent-more"},
+    {489, ED_FIND, "Search for text", "edit-find"},
+    {490, ED_FIND_AGAIN, "Search for the\nNEXT matching text", "go-down"},
 }};
 
 // Related buttons stay together: a gap after the file commands, after printing and after the
@@ -74,9 +85,10 @@ struct EditorAccelerator {
   int command;
 };
 
-// Every key of the editor, its own and the text pane's. Del is the pane's typing key as well: it
-// deletes the selection, or the character after the cursor when nothing is selected.
-inline constexpr std::array<EditorAccelerator, 28> kEditorAccelerators{{
+// Every key of the editor, its own and the text pane's, but the window-list keys, which are the
+// main window's. Del is the pane's typing key as well: it deletes the selection, or the character
+// after the cursor when nothing is selected.
+inline constexpr std::array<EditorAccelerator, 23> kEditorAccelerators{{
     // "~File"
     {"Ctrl+N", ED_NEW},
     {"Ctrl+O", ED_OPEN},
@@ -84,28 +96,21 @@ inline constexpr std::array<EditorAccelerator, 28> kEditorAccelerators{{
     {"Ctrl+P", ED_PRINT},
     {"Ctrl+C", ED_CLOSE},
     // "~Edit"
-    {"Alt+Backspace", 201},
-    {"Shift+Del", 202},
-    {"Ctrl+Ins", 203},
-    {"Ctrl+]", 204},
-    {"Alt++", 213},
-    {"Shift+Ins", 205},
-    {"Alt+Q", 206},
-    {"Del", 207},
-    {"Ctrl+F", 208},
-    {"Ctrl+A", 209},
+    {"Alt+Backspace", ED_UNDO},
+    {"Shift+Del", ED_CUT},
+    {"Ctrl+Ins", ED_COPY},
+    {"Ctrl+]", ED_COPY_ALL},
+    {"Alt++", ED_APPEND},
+    {"Shift+Ins", ED_PASTE},
+    {"Alt+Q", ED_PASTE_QUOTED},
+    {"Del", ED_CLEAR},
+    {"Ctrl+F", ED_FIND},
+    {"Ctrl+A", ED_FIND_AGAIN},
     {"Ctrl+W", ED_WRITE_TO_FILE},
-    {"Ctrl+R", 212},
+    {"Ctrl+R", ED_READ_FROM_FILE},
     // "~Block" and "~Tools"
-    {"Ctrl+F9", 501},
+    {"Ctrl+F9", ED_REMOVE_CR},
     {"Alt+F1", ED_THESAURUS},
-    // "~Window": the inbox and outbox lists, the folder list and the next two index pages, which
-    // the main window shows
-    {"Alt+1", ED_MAIN_FIRST},
-    {"Alt+2", ED_MAIN_FIRST + 100},
-    {"Alt+3", ED_FOLDER_INDEX},
-    {"Alt+4", ED_MAIN_FIRST + 300},
-    {"Alt+5", ED_MAIN_FIRST + 400},
     // "~Help"
     {"F11", ED_HELP_INDEX},
     {"F2", ED_HELP_GENERAL},

@@ -1,12 +1,14 @@
 #pragma once
-// Command numbers of the main window, shared by its menu, accelerators, tool bar and the views, and
-// the tool bar and accelerator tables.
+// The main window's commands, with its tool bar and keys. The numbers are the design's; the tool
+// bar and the keys name commands here, and each command is one action of the window
+// (kit/ui/CommandActions.h). Message windows and editors pass the window-list commands and
+// "~Folder index" on to the main window.
 #include <array>
 #include <string_view>
 
 namespace shell {
 
-enum Command : int {
+enum MainCommand : int {
   CMD_SORT = 221,
   CMD_ADDRESS_BOOK = 451,
   CMD_CALENDAR = 452,
@@ -64,9 +66,38 @@ enum Command : int {
   CMD_WINDOW_LIST_FIRST = 8100,  // 8100 + 100 × slot + k
 };
 
-// Commands from 8100 to 28400 that a window does not handle go to the main window.
-inline constexpr int kWindowListBase = 8100;
-inline constexpr int kMainWindowCommandLast = 28400;
+// The window list: slot s (0 inbox, 1 outbox, 3 + f the f-th folder page) and item k (0 or 1: the
+// view's page; 2 + j: its j-th open message window) make command 8100 + 100 × s + k.
+inline constexpr int kWindowListBase = CMD_WINDOW_LIST_FIRST;
+inline constexpr int kWindowListLast = 28400;
+inline constexpr int WindowListCommand(int slot, int k) { return kWindowListBase + 100 * slot + k; }
+inline constexpr bool IsWindowListCommand(int command) { return command >= kWindowListBase && command <= kWindowListLast; }
+struct WindowListEntry {
+  int slot;
+  int item;
+};
+inline constexpr WindowListEntry WindowListEntryOf(int command) {
+  return {(command - kWindowListBase) / 100, (command - kWindowListBase) % 100};
+}
+// The commands another window (a message window, an editor) passes on to the main window.
+inline constexpr bool IsMainWindowCommand(int command) {
+  return IsWindowListCommand(command) || command == CMD_FOLDER_INDEX;
+}
+
+// "~Toolbar"'s place items carry the location they choose (TB_TOP ... TB_BOTTOM) above this.
+inline constexpr int kToolbarPlaceBase = CMD_TOOLBAR_TOP - 2;
+inline constexpr int ToolbarPlaceCommand(int location) { return kToolbarPlaceBase + location; }
+inline constexpr int ToolbarLocationOf(int command) { return command - kToolbarPlaceBase; }
+inline constexpr bool IsToolbarPlaceCommand(int command) {
+  return command >= CMD_TOOLBAR_TOP && command <= CMD_TOOLBAR_BOTTOM;
+}
+
+// The settings notebook page a "~Options" settings item opens.
+inline constexpr int SettingsPageOf(int command) { return command - CMD_SETTINGS_NETWORK; }
+
+// "~Template maintenance": the item of the n-th section of the template file.
+inline constexpr int TemplateSectionCommand(int n) { return CMD_TEMPLATE_FIRST + n; }
+inline constexpr int TemplateSectionOf(int command) { return command - CMD_TEMPLATE_FIRST; }
 
 struct ToolbarButton {
   int bitmap;
@@ -98,9 +129,19 @@ struct Accelerator {
   int command;
 };
 
+// The window-list keys, the same in every window: the inbox and outbox pages, the folder list and
+// the first two folder pages.
+inline constexpr std::array<Accelerator, 5> kWindowListKeys{{
+    {"Alt+1", WindowListCommand(0, 0)},
+    {"Alt+2", WindowListCommand(1, 0)},
+    {"Alt+3", CMD_FOLDER_INDEX},
+    {"Alt+4", WindowListCommand(3, 0)},
+    {"Alt+5", WindowListCommand(4, 0)},
+}};
+
 // The table counts 34 entries where upper- and lower-case letters are listed apart; the toolkit
-// matches a letter in either case, so each key appears once here.
-inline constexpr std::array<Accelerator, 31> kMainAccelerators{{
+// matches a letter in either case, so each key appears once here. The window-list keys follow.
+inline constexpr std::array<Accelerator, 26> kMainAccelerators{{
     {"Alt+N", CMD_NEW_MESSAGE},
     {"Alt+Shift+N", CMD_NEW_MESSAGE},
     {"Ctrl+N", CMD_NEW_MESSAGE},
@@ -125,18 +166,9 @@ inline constexpr std::array<Accelerator, 31> kMainAccelerators{{
     {"Alt+T", CMD_CALENDAR},
     {"Alt+/", CMD_CALCULATOR},
     {"Ctrl+E", CMD_EDITOR},
-    {"Alt+1", kWindowListBase},
-    {"Alt+2", kWindowListBase + 100},
-    {"Alt+3", CMD_FOLDER_INDEX},
-    {"Alt+4", kWindowListBase + 300},
-    {"Alt+5", kWindowListBase + 400},
     {"F2", CMD_CHECK_MAIL},
     {"F3", CMD_EXIT},
 }};
-
-// The window-list command of a page slot (s = 0 inbox, 1 outbox, 3 + f the f-th folder page) and
-// item k (1: the view's page; 2 + j: its j-th open message window).
-inline constexpr int WindowListCommand(int slot, int k) { return kWindowListBase + 100 * slot + k; }
 
 // The mark of the j-th open message window in the window list: 1–9, then A, B, ...
 char WindowListMark(int j);

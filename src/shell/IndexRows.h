@@ -84,7 +84,5 @@ namespace shell {
 std::vector<store::FolderEntry*> MoveCopyMenuFolders(const store::FolderList& folders);
 // "~%c - %s": the mark of the i-th submenu folder is a digit, from i = 10 a letter (A, B, ...).
 std::string MoveCopyMenuText(int i, std::string_view description);
-inline constexpr int kCopyNewCommand = 8400;
-inline constexpr int kMoveNewCommand = 8600;
 
 }  // namespace shell

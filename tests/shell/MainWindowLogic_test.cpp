@@ -47,6 +47,7 @@ TEST(MainWindowTables, ClockTitleMarksAndUniqueKeys) {
 
   std::set<std::string_view> keys;
   for (const auto& a : kMainAccelerators) EXPECT_TRUE(keys.insert(a.keys).second) << a.keys;
+  for (const auto& a : kWindowListKeys) EXPECT_TRUE(keys.insert(a.keys).second) << a.keys;
   EXPECT_EQ(kMainToolbar.front().command, CMD_NEW_MESSAGE);
   EXPECT_EQ(kMainToolbar.back().bitmap, 494);
 }

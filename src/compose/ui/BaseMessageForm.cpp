@@ -17,6 +17,7 @@
 #include <set>
 
 #include "compose/ComposeFromTemplate.h"
+#include "compose/MessageCommands.h"
 #include "compose/MessageReading.h"
 #include "compose/MessageText.h"
 #include "compose/WorkFiles.h"
@@ -91,15 +92,15 @@ BaseMessageForm::BaseMessageForm(QWidget* owner, std::string name, int windowNum
   m_buttonRow = new QWidget(this);
   auto* row = new QHBoxLayout(m_buttonRow);
   row->setContentsMargins(0, 0, 0, 0);
-  AddButton(1030, "~Reply");
-  AddButton(2, "~Close");
-  AddButton(304, "Hea~der");
-  AddButton(998, "Help");
-  AddButton(2034, ">");
-  AddButton(2032, "<");
-  AddButton(1035, "-");
-  AddButton(2090, "f");
-  AddButton(1789, "h");
+  AddButton(MC_REPLY, "~Reply");
+  AddButton(MC_CLOSE_BUTTON, "~Close");
+  AddButton(MC_HEADER, "Hea~der");
+  AddButton(MC_HELP_BUTTON, "Help");
+  AddButton(MC_REPLY_PANE, ">");
+  AddButton(MC_MESSAGE_PANE, "<");
+  AddButton(MC_SPLIT, "-");
+  AddButton(MC_FONT_SWITCH_BUTTON, "f");
+  AddButton(MC_HEADER_DISPLAY_BUTTON, "h");
   for (auto& [id, button] : m_buttons) row->addWidget(button);
   m_cursorField = new QLabel(m_buttonRow);
   m_cursorField->setObjectName("1790");
@@ -130,10 +131,10 @@ void BaseMessageForm::AddButton(int id, const char* label) {
   button->setAutoDefault(false);
   if (std::string_view(label).size() == 1) button->setFixedWidth(28);
   connect(button, &QPushButton::clicked, this, [this, id] {
-    if (id == 304) return Writing() ? void(EditWrittenHeader()) : ShowHeaderDialog();
-    if (id == 2032) return ShowMessagePane();
-    if (id == 2034) return ShowReplyPane();
-    if (id == 1035) return Split();
+    if (id == MC_HEADER) return Writing() ? void(EditWrittenHeader()) : ShowHeaderDialog();
+    if (id == MC_MESSAGE_PANE) return ShowMessagePane();
+    if (id == MC_REPLY_PANE) return ShowReplyPane();
+    if (id == MC_SPLIT) return Split();
     if (onCommand) onCommand(id);
   });
   m_buttons.emplace_back(id, button);

@@ -7,7 +7,6 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QToolButton>
 #include <QApplication>
 #include <QBoxLayout>
@@ -31,6 +30,7 @@
 #include "kit/ui/Mnemonics.h"
 #include "kit/ui/WindowArrangement.h"
 #include "kit/ui/WindowPlacement.h"
+#include "shell/Commands.h"
 #include "shell/Session.h"
 #include "shell/WindowMessages.h"
 #include "dialogs/ColorTable.h"
@@ -69,11 +69,11 @@ void MessageWin::Build(const std::optional<store::MailEntry>& entry) {
   setAttribute(Qt::WA_DeleteOnClose);
   if (kit::Profile* profile = Profile()) m_settings = MessageWindowSettings::Read(*profile);
   setCentralWidget(m_form);
-  m_form->onCommand = [this](int command) { OnCommand(command); };
+  m_form->onCommand = [this](int command) { RunCommand(command); };
   m_form->ReadingView()->onSave = [this](std::size_t index) { SaveAttachment(index); };
   m_form->ReadingView()->onOpen = [this](std::size_t index) { OpenAttachment(index); };
   m_form->ReadingView()->SetFindState(&m_find);
-  m_form->ReadingView()->onCommand = [this](int command) { OnCommand(command); };
+  m_form->ReadingView()->onCommand = [this](int command) { RunCommand(command); };
   m_form->ReadingView()->Body()->installEventFilter(this);
   m_form->onTitle = [this](const QString& caption) { setWindowTitle(caption); };
   m_form->SetIndex(m_index);
@@ -82,7 +82,7 @@ void MessageWin::Build(const std::optional<store::MailEntry>& entry) {
   for (editor::ui::MleWindow* pane : {m_form->MessagePane(), m_form->ReplyPane()}) {
     pane->SetFindState(&m_find);
     pane->installEventFilter(this);
-    connect(pane, &editor::ui::MleWindow::CommandRequested, this, [this](int command) { OnCommand(command); });
+    connect(pane, &editor::ui::MleWindow::CommandRequested, this, [this](int command) { RunCommand(command); });
     connect(pane, &editor::ui::MleWindow::PaneStyleChanged, this, [this, pane] { PaneStyleChanged(pane); });
   }
   BuildMenu();
@@ -104,6 +104,7 @@ void MessageWin::WritingChanged() {
   m_form->Button(MC_REPLY)->setText(kit::ui::MnemonicText(label));
   if (QAction* item = MenuItem(MC_REPLY)) item->setText(kit::ui::MnemonicText(writing || outgoing ? label : "~Reply..."));
   if (m_toolBar) m_toolBar->SetSendHint(writing || outgoing);
+  RefreshCommands();
 }
 
 void MessageWin::StartNewMessage(const EditHeaderForm* dialog, const std::string& leadingBody) {
@@ -191,8 +192,8 @@ void MessageWin::BuildMenu() {
   fill(menuOf("~Window"), {{MC_TILE, "~Tile"},
                            {MC_CASCADE, "~Cascade"},
                            {0, nullptr},
-                           {kMainCommandFirst + 1, "~Inbox message index"},
-                           {kMainCommandFirst + 101, "~Outbox Message index"},
+                           {shell::WindowListCommand(0, 1), "~Inbox message index"},
+                           {shell::WindowListCommand(1, 1), "~Outbox Message index"},
                            {MC_FOLDER_INDEX, "~Folder index"}});
   fill(menuOf("~Help"), {{MC_HELP_INDEX, "Help ~index"},
                          {MC_HELP_GENERAL, "~General help"},
@@ -200,60 +201,84 @@ void MessageWin::BuildMenu() {
                          {MC_HELP_KEYS, "~Keys help"},
                          {0, nullptr},
                          {MC_PRODUCT_INFO, "~Product information..."}});
-  for (const MessageAccelerator& a : kMessageAccelerators)
-    if (QAction* item = MenuItem(a.command)) item->setShortcut(QKeySequence(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size()))));
 }
 
 void MessageWin::BuildAccelerators() {
   QList<QKeySequence> windowKeys = editor::ui::MleWindow::CommandKeys();
-  for (const MessageAccelerator& a : kMessageAccelerators) {
-    const QKeySequence keys(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size())));
+  auto add = [&](std::string_view text, int command) {
+    const QKeySequence keys(QString::fromLatin1(text.data(), qsizetype(text.size())));
     windowKeys.append(keys);
-    // Keys without a menu item of their own.
-    if (MenuItem(a.command)) continue;
-    auto* key = new QShortcut(keys, this);
-    connect(key, &QShortcut::activated, this, [this, command = a.command] { OnCommand(command); });
-  }
+    AddKeys(command, keys);
+  };
+  for (const MessageAccelerator& a : kMessageAccelerators) add(a.keys, a.command);
+  for (const shell::Accelerator& a : shell::kWindowListKeys) add(a.keys, a.command);
   // Ctrl+C closes the window and Shift+Del copies from a read-only pane, whatever the text control
   // would make of them.
   for (editor::ui::MleWindow* pane : {m_form->MessagePane(), m_form->ReplyPane()}) pane->SetWindowKeys(windowKeys);
 }
 
-void MessageWin::PrepareMenu(QMenu*) {
+bool MessageWin::CommandEnabled(int command) const {
   const bool writing = m_form->Writing();
   const bool hasEntry = Entry().has_value();
   editor::ui::MleWindow* pane = ActivePane();
   const bool editable = pane && !pane->ReadOnly();
-  auto enable = [this](int command, bool on) {
-    if (QAction* a = MenuItem(command)) a->setEnabled(on);
-  };
+  switch (command) {
+    // "~Message": a forward starts from the message shown; attachments go into the text written.
+    case MC_REPLY:
+      return m_form->ReadMessage() != nullptr || writing;
+    case MC_FORWARD:
+      return hasEntry && !writing;
+    case MC_ATTACH:
+      return writing && editable;
+    case MC_SAVE_ADDRESS:
+      return hasEntry || writing;
+    // "~Edit": the layouts follow the form's buttons.
+    case MC_SPLIT:
+      return SplitAvailable();
+    case MC_MESSAGE_PANE:
+    case MC_REPLY_PANE:
+      return SplitAvailable() && m_form->CurrentLayout() != PaneLayout::Split && m_form->Button(command)->isEnabled();
+    // "~Tools": spelling and synonyms change the text, so they need an editable pane.
+    case MC_SPELL_FILE:
+    case MC_SPELL_REST:
+    case MC_SPELL_WORD:
+    case MC_THESAURUS:
+    case MC_EDIT_EXTERNALLY:
+      return editable;
+    case MC_SPELL_BLOCK:
+      return editable && pane->textCursor().hasSelection();
+    // "~Navigate".
+    case MC_NEXT:
+    case MC_PREVIOUS:
+    case MC_DELETE:
+    case MC_DELETE_NEXT:
+    case MC_DELETE_PREVIOUS:
+      return !writing && hasEntry;
+    case MC_NEXT_HIT:
+    case MC_PREVIOUS_HIT:
+      return !writing && m_index && m_index->HasSearchHits();
+    // "~Options".
+    case MC_HEADER_DISPLAY:
+    case MC_SHOW_SOURCE:
+      return !writing;
+    default:
+      return true;
+  }
+}
+
+bool MessageWin::SplitAvailable() const {
+  QPushButton* split = m_form->Button(MC_SPLIT);
+  return split && split->isEnabled();
+}
+
+void MessageWin::PrepareMenu(QMenu*) {
+  RefreshCommands();
+  editor::ui::MleWindow* pane = ActivePane();
   auto check = [this](int command, bool on) {
     if (QAction* a = MenuItem(command)) a->setChecked(on);
   };
-  // "~Message": a forward starts from the message shown; attachments go into the text written.
-  enable(MC_REPLY, m_form->ReadMessage() != nullptr || writing);
-  enable(MC_FORWARD, hasEntry && !writing);
-  enable(MC_ATTACH, writing && editable);
-  enable(MC_SAVE_ADDRESS, hasEntry || writing);
-  // "~Edit": the layouts follow the form's buttons.
-  QPushButton* split = m_form->Button(MC_SPLIT);
-  const bool splitOn = split && split->isEnabled();
-  enable(MC_SPLIT, splitOn);
-  enable(MC_MESSAGE_PANE, splitOn && m_form->CurrentLayout() != PaneLayout::Split &&
-                              m_form->Button(MC_MESSAGE_PANE)->isEnabled());
-  enable(MC_REPLY_PANE, splitOn && m_form->CurrentLayout() != PaneLayout::Split &&
-                            m_form->Button(MC_REPLY_PANE)->isEnabled());
-  // "~Tools": spelling and synonyms change the text, so they need an editable pane.
   if (QAction* first = MenuItem(MC_SPELL_FILE))
-    if (auto* spelling = qobject_cast<QMenu*>(first->parent())) spelling->menuAction()->setEnabled(editable);
-  for (int command : {MC_SPELL_FILE, MC_SPELL_REST, MC_SPELL_WORD, MC_THESAURUS, MC_EDIT_EXTERNALLY})
-    enable(command, editable);
-  enable(MC_SPELL_BLOCK, editable && pane->textCursor().hasSelection());
-  // "~Navigate".
-  for (int command : {MC_NEXT, MC_PREVIOUS, MC_DELETE, MC_DELETE_NEXT, MC_DELETE_PREVIOUS})
-    enable(command, !writing && hasEntry);
-  for (int command : {MC_NEXT_HIT, MC_PREVIOUS_HIT}) enable(command, !writing && m_index && m_index->HasSearchHits());
-  // "~Options".
+    if (auto* spelling = qobject_cast<QMenu*>(first->parent())) spelling->menuAction()->setEnabled(CommandEnabled(MC_SPELL_FILE));
   check(MC_TOOLBAR_DISPLAY, m_toolBar != nullptr);
   for (int location = kToolbarTop; location <= kToolbarBottom; ++location)
     check(ToolbarPlaceCommand(location), m_settings.toolbarLocation == location);
@@ -261,9 +286,7 @@ void MessageWin::PrepareMenu(QMenu*) {
   check(MC_ALTERNATE_FONT, m_settings.normalFontInUse == 0);
   check(MC_WORD_WRAP, pane && pane->WordWrap());
   check(MC_HEADER_DISPLAY, shell::CurrentSettings().showHeadersNow != 0);
-  enable(MC_HEADER_DISPLAY, !writing);
   check(MC_SHOW_SOURCE, m_form->SourceShown());
-  enable(MC_SHOW_SOURCE, !writing);
 }
 
 bool MessageWin::eventFilter(QObject* watched, QEvent* event) {
@@ -279,7 +302,7 @@ bool MessageWin::eventFilter(QObject* watched, QEvent* event) {
         if (QKeySequence(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size()))) != QKeySequence(key->key()))
           continue;
         event->accept();
-        if (event->type() == QEvent::KeyPress) OnCommand(a.command);
+        if (event->type() == QEvent::KeyPress) RunCommand(a.command);
         return true;
       }
     }
@@ -322,7 +345,7 @@ void MessageWin::PlaceToolBar(bool shown, std::int32_t location) {
   if (shown) {
     const shell::UserSettings& s = shell::CurrentSettings();
     m_toolBar = new MessageToolBar(nullptr, MessageToolbarLocation(location), s.hintsViewer != 0, s.hintDelay);
-    m_toolBar->onCommand = [this](int command) { OnCommand(command); };
+    for (std::size_t i = 0; i < m_toolBar->Buttons().size(); ++i) BindButton(*m_toolBar->Buttons()[i], m_toolBar->Command(i));
     m_toolBar->SetSendHint(m_form->Writing() || (Entry() && !Entry()->isReceived()));
   }
   kit::ui::FrameWithBar(*this, m_form, m_toolBar, kit::ui::BarSide(location - kToolbarTop));
@@ -374,12 +397,12 @@ void MessageWin::LoadEntry(const std::optional<store::MailEntry>& entry) {
 }
 
 void MessageWin::OnCommand(int command) {
-  if ((command >= kMainCommandFirst && command <= kMainCommandLast) || command == MC_FOLDER_INDEX) {
+  if (shell::IsMainWindowCommand(command)) {
     if (m_index) m_index->MainCommand(command);
     return;
   }
-  if (command >= ToolbarPlaceCommand(kToolbarTop) && command <= ToolbarPlaceCommand(kToolbarBottom)) {
-    m_settings.toolbarLocation = command - int(MC_TOOLBAR_BASE);
+  if (IsToolbarPlaceCommand(command)) {
+    m_settings.toolbarLocation = ToolbarLocationOf(command);
     m_settings.toolbarShown = 1;
     PlaceToolBar(true, m_settings.toolbarLocation);
     WriteSetting(kSetToolbar, 1);
@@ -457,7 +480,7 @@ void MessageWin::OnCommand(int command) {
     case MC_EDIT_FILE:
       return EditFile();
     case MC_CLOSE:
-    case 2:
+    case MC_CLOSE_BUTTON:
       close();
       return;
     case MC_TOOLBAR_DISPLAY:

@@ -73,12 +73,15 @@ class MessageWin : public kit::ui::FrameWindow {
   void OnPosted(kit::PostedMessage& message) override;
   void closeEvent(QCloseEvent* event) override;
   void PrepareMenu(QMenu* menu) override;
+  bool CommandEnabled(int command) const override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Build(const std::optional<store::MailEntry>& entry);
   void BuildMenu();
   void BuildAccelerators();
+  // The form offers two panes (its split button is live).
+  bool SplitAvailable() const;
   void PlaceToolBar(bool shown, std::int32_t location);
   void ApplyPaneSettings();
   QFont PaneFont() const;

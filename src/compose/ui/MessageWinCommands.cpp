@@ -20,6 +20,7 @@
 #include "compose/ui/MessageWin.h"
 #include "dialogs/ui/FileExistsForm.h"
 #include "editor/DetachAttachments.h"
+#include "editor/EditorCommands.h"
 #include "editor/SaveAttachment.h"
 #include "editor/Uuencode.h"
 #include "editor/ui/Editor.h"
@@ -297,7 +298,7 @@ void MessageWin::RunPaneTool(int command) {
 
 void MessageWin::EditFile() {
   auto* editor = new editor::ui::Editor(0);
-  editor->OnCommand(1002);  // "~Open...": it asks for the file
+  editor->OnCommand(editor::ED_OPEN);  // "~Open...": it asks for the file
 }
 
 void MessageWin::ChooseColors() {

@@ -60,10 +60,8 @@ ButtonBar::ButtonBar(QWidget* owner, const std::vector<BarButton>& buttons, bool
     button->setFixedSize(kButtonSize, kButtonSize);
     const int along = offset(i);
     button->move(column ? QPoint(2, along) : QPoint(along, 2));
-    connect(button, &QToolButton::clicked, this, [this, command = b.command] {
-      if (onCommand) onCommand(command);
-    });
     m_buttons.push_back(button);
+    m_commands.push_back(b.command);
     if (hints) {
       auto* bubble = new wHintBubble(button, wHintBubble::kToolbarIdBase + b.picture, b.hint, wHintBubble::kToolbarStyle,
                                      QPoint(kButtonSize, 0), wHintBubble::ShowDelayFor(hintDelaySeconds),

@@ -1,6 +1,7 @@
 #pragma once
 // A tool bar of 30-pixel picture buttons in a row or a column, each explained by a hint bubble when
-// the user wants hints. The windows' own tool bars give it their buttons and spacing.
+// the user wants hints. The windows' own tool bars give it their buttons and spacing; the window
+// makes each button show its command's action.
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -31,11 +32,12 @@ class ButtonBar : public QWidget {
   const std::vector<QToolButton*>& Buttons() const { return m_buttons; }
   const std::vector<QPointer<wHintBubble>>& Hints() const { return m_hints; }
   QString HintText(int button) const;
-
-  std::function<void(int command)> onCommand;
+  // The command of a button; the window binds each button to its command's action.
+  int Command(std::size_t button) const { return m_commands[button]; }
 
  private:
   std::vector<QToolButton*> m_buttons;
+  std::vector<int> m_commands;
   std::vector<QPointer<wHintBubble>> m_hints;
 };
 

@@ -6,10 +6,11 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QTextCursor>
+#include <QToolButton>
 #include <filesystem>
 
+#include "compose/MessageCommands.h"
 #include "compose/MessageWindowSettings.h"
 #include "compose/TemplateStore.h"
 #include "dialogs/ColorTable.h"
@@ -26,6 +27,7 @@
 #include "kit/ui/Mnemonics.h"
 #include "kit/ui/WindowArrangement.h"
 #include "kit/ui/WindowPlacement.h"
+#include "shell/Commands.h"
 #include "shell/Session.h"
 #include "shell/WindowMessages.h"
 
@@ -36,8 +38,6 @@ constexpr int kDefaultWidth = 300;
 constexpr int kDefaultHeight = 200;
 // A new editor opens this far right of and below the one it came from.
 constexpr int kSiblingOffset = 10;
-
-constexpr int ToolbarPlaceCommand(int location) { return int(ED_TOOLBAR_BASE) + location; }
 
 void ReportOpenError(int error, const std::string& fileName) {
   kit::ShowMessage("Error", "Error " + std::to_string(error) + " opening " + fileName, kit::MessageButtons::Ok,
@@ -69,7 +69,7 @@ Editor::Editor(int number, const std::string& fileName, kit::WindowRef opener)
   m_pane->setObjectName(QStringLiteral("pane"));
   m_pane->SetWordWrap(true);  // the editor always wraps
   m_pane->SetOwner(Ref());
-  connect(m_pane, &MleWindow::CommandRequested, this, [this](int command) { OnCommand(command); });
+  connect(m_pane, &MleWindow::CommandRequested, this, [this](int command) { RunCommand(command); });
   connect(m_pane, &MleWindow::PaneStyleChanged, this, [this] { PaneStyleChanged(); });
   BuildMenu();
   InstallAccelerators();
@@ -89,23 +89,13 @@ Editor::~Editor() = default;
 
 void Editor::InstallAccelerators() {
   QList<QKeySequence> windowKeys;
-  for (const EditorAccelerator& a : kEditorAccelerators) {
-    const QKeySequence keys(QString::fromLatin1(a.keys.data(), qsizetype(a.keys.size())));
-    // The item of the menus that carries the command, the pane's included; a key without one gets
-    // an action of its own on the window.
-    QAction* item = MenuItem(a.command);
-    for (QAction* action : menuBar()->findChildren<QAction*>())
-      if (!item && action->data().toInt() == a.command && !action->menu()) item = action;
-    if (!item) {
-      item = new QAction(this);
-      item->setData(a.command);
-      addAction(item);
-      connect(item, &QAction::triggered, this, [this, command = a.command] { OnCommand(command); });
-    }
-    item->setShortcut(keys);
-    item->setShortcutContext(Qt::WindowShortcut);
-    if (a.command != 207) windowKeys.append(keys);  // Del stays the pane's typing key
-  }
+  auto add = [&](std::string_view text, int command) {
+    const QKeySequence keys(QString::fromLatin1(text.data(), qsizetype(text.size())));
+    AddKeys(command, keys);
+    if (command != ED_CLEAR) windowKeys.append(keys);  // Del stays the pane's typing key
+  };
+  for (const EditorAccelerator& a : kEditorAccelerators) add(a.keys, a.command);
+  for (const shell::Accelerator& a : shell::kWindowListKeys) add(a.keys, a.command);
   m_pane->SetWindowKeys(std::move(windowKeys));
 }
 
@@ -130,10 +120,10 @@ void Editor::BuildMenu() {
   QMenu* options = menuOf(nullptr, "~Options");
   fill(menuOf(options, "~Toolbar"), {{ED_TOOLBAR_DISPLAY, "~Display", true},
                                      {0, nullptr},
-                                     {ToolbarPlaceCommand(compose::kToolbarTop), "~Top", true},
-                                     {ToolbarPlaceCommand(compose::kToolbarLeft), "~Left", true},
-                                     {ToolbarPlaceCommand(compose::kToolbarRight), "~Right", true},
-                                     {ToolbarPlaceCommand(compose::kToolbarBottom), "~Bottom", true}});
+                                     {compose::ToolbarPlaceCommand(compose::kToolbarTop), "~Top", true},
+                                     {compose::ToolbarPlaceCommand(compose::kToolbarLeft), "~Left", true},
+                                     {compose::ToolbarPlaceCommand(compose::kToolbarRight), "~Right", true},
+                                     {compose::ToolbarPlaceCommand(compose::kToolbarBottom), "~Bottom", true}});
   fill(options, {{ED_COLORS, "~Colors..."},
                  {ED_FONT, "~Font..."},
                  {ED_ALTERNATE_FONT, "~Alternate (mono) font", true},
@@ -174,27 +164,41 @@ void Editor::RebuildWindowMenu() {
   m_windowList = m_windowMenu->actions().mid(before);
 }
 
+bool Editor::CommandEnabled(int command) const {
+  const bool editable = !m_pane->ReadOnly();
+  if (compose::IsToolbarPlaceCommand(command)) return !shell::CurrentOptions().noToolbar;
+  switch (command) {
+    case ED_SAVE_AS:
+      return !m_fileName.empty();
+    case ED_TAB_STOPS:
+      return false;
+    case ED_TOOLBAR_DISPLAY:
+      return !shell::CurrentOptions().noToolbar;
+    case ED_SPELL_FILE:
+    case ED_SPELL_REST:
+    case ED_SPELL_WORD:
+    case ED_THESAURUS:
+      return editable;
+    case ED_SPELL_BLOCK:
+      return editable && m_pane->textCursor().hasSelection();
+    default:
+      return true;
+  }
+}
+
 void Editor::PrepareMenu(QMenu* menu) {
   if (menu == m_windowMenu) return RebuildWindowMenu();
-  const bool editable = !m_pane->ReadOnly();
-  const bool selection = m_pane->textCursor().hasSelection();
-  auto enable = [this](int command, bool on) {
-    if (QAction* a = MenuItem(command)) a->setEnabled(on);
-  };
+  RefreshCommands();
   auto check = [this](int command, bool on) {
     if (QAction* a = MenuItem(command)) a->setChecked(on);
   };
-  enable(ED_SAVE_AS, !m_fileName.empty());
-  enable(ED_TAB_STOPS, false);
   check(ED_WORD_WRAP, true);
   check(ED_ALTERNATE_FONT, m_settings.normalFontInUse == 0);
   check(ED_TOOLBAR_DISPLAY, m_toolBar != nullptr);
   for (int location = compose::kToolbarTop; location <= compose::kToolbarBottom; ++location)
-    check(ToolbarPlaceCommand(location), m_settings.toolbarLocation == location);
+    check(compose::ToolbarPlaceCommand(location), m_settings.toolbarLocation == location);
   if (QAction* display = MenuItem(ED_TOOLBAR_DISPLAY))
-    if (auto* toolbar = qobject_cast<QMenu*>(display->parent())) toolbar->menuAction()->setEnabled(!shell::CurrentOptions().noToolbar);
-  for (int command : {ED_SPELL_FILE, ED_SPELL_REST, ED_SPELL_WORD, ED_THESAURUS}) enable(command, editable);
-  enable(ED_SPELL_BLOCK, editable && selection);
+    if (auto* toolbar = qobject_cast<QMenu*>(display->parent())) toolbar->menuAction()->setEnabled(CommandEnabled(ED_TOOLBAR_DISPLAY));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -230,7 +234,7 @@ void Editor::PlaceToolBar(bool shown, int location) {
   if (shown) {
     const shell::UserSettings& s = shell::CurrentSettings();
     m_toolBar = new EditorToolBar(nullptr, location, s.hintsViewer != 0, s.hintDelay);
-    m_toolBar->onCommand = [this](int command) { OnCommand(command); };
+    for (std::size_t i = 0; i < m_toolBar->Buttons().size(); ++i) BindButton(*m_toolBar->Buttons()[i], m_toolBar->Command(i));
   }
   kit::ui::FrameWithBar(*this, m_pane, m_toolBar, kit::ui::BarSide(location - compose::kToolbarTop));
 }
@@ -401,16 +405,16 @@ std::vector<QWidget*> Editor::OpenEditors() const {
 }
 
 void Editor::OnCommand(int command) {
-  if (command >= ToolbarPlaceCommand(compose::kToolbarTop) && command <= ToolbarPlaceCommand(compose::kToolbarBottom)) {
+  if (compose::IsToolbarPlaceCommand(command)) {
     if (shell::CurrentOptions().noToolbar) return;
-    m_settings.toolbarLocation = command - int(ED_TOOLBAR_BASE);
+    m_settings.toolbarLocation = compose::ToolbarLocationOf(command);
     m_settings.toolbarShown = 1;
     PlaceToolBar(true, m_settings.toolbarLocation);
     WriteSetting(kSetEdToolbar, 1);
     WriteSetting(kSetEdToolbarLocation, m_settings.toolbarLocation);
     return;
   }
-  if ((command >= ED_MAIN_FIRST && command <= ED_MAIN_LAST) || command == ED_FOLDER_INDEX) {
+  if (shell::IsMainWindowCommand(command)) {
     if (const MainWindowLink& main = MainWindow(); main.command)
       main.command(command);
     else

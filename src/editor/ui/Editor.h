@@ -73,6 +73,7 @@ class Editor final : public kit::ui::FrameWindow {
   void OnPosted(kit::PostedMessage& message) override;
   void closeEvent(QCloseEvent* event) override;
   void PrepareMenu(QMenu* menu) override;
+  bool CommandEnabled(int command) const override;
 
  private:
   void BuildMenu();

@@ -16,7 +16,7 @@
 #include "kit/ObjectRegistry.h"
 #include "kit/ui/CellBox.h"
 #include "kit/ui/Mnemonics.h"
-#include "shell/Commands.h"
+#include "shell/ViewCommands.h"
 #include "shell/IndexRows.h"
 #include "shell/SaveAsText.h"
 #include "shell/Session.h"
@@ -161,6 +161,7 @@ void BaseIndexForm::CloseAllWindows() {
     if (!open.window->close()) m_windows.push_back(open);
   }
   if (m_box) m_box->viewport()->update();
+  CommandStateChanged();
 }
 
 void BaseIndexForm::Open() {
@@ -187,6 +188,7 @@ void BaseIndexForm::Open() {
   }
   if (changed && store::SaveMailList(*m_list) < 0)
     kit::ShowMessage("Mail Message Open", "The message index " + m_path + " could not be saved.");
+  CommandStateChanged();
 }
 
 QWidget* BaseIndexForm::OpenMessageWindow(const store::MailEntry& entry, int windowNumber) {
@@ -202,6 +204,7 @@ void BaseIndexForm::WindowShows(QWidget* window, const store::MailEntry& entry) 
       return;
     }
   m_windows.push_back({entry.fileName(), window, NextWindowNumber()});
+  CommandStateChanged();
 }
 
 std::string BaseIndexForm::MessagePathOf(const store::MailEntry& entry) const { return store::MessagePath(m_path, entry); }
@@ -274,6 +277,7 @@ void BaseIndexForm::MessageClosed(const std::string& fileName, bool statusChange
     return !w.window || reinterpret_cast<std::intptr_t>(w.window.data()) == window ||
            (!fileName.empty() && w.fileName == fileName);
   });
+  CommandStateChanged();
   if (!m_list) return;
   if (store::MailEntry* e = store::FindMailEntry(*m_list, fileName)) RowChanged(*e);
   if (statusChanged) store::SaveMailList(*m_list);
@@ -314,6 +318,7 @@ QWidget* BaseIndexForm::OpenNewMessageWindow() {
   const int number = NextWindowNumber();
   auto* window = new compose::ui::MessageWin(this, std::nullopt, number, "InBox");
   m_windows.push_back({std::string(), window, number});
+  CommandStateChanged();
   return window;
 }
 
@@ -354,14 +359,13 @@ void BaseIndexForm::Delete() {
 
 void BaseIndexForm::AddMoveCopyMenu(QMenu& menu, const char* title, bool move) {
   QMenu* sub = menu.addMenu(kit::ui::MnemonicText(title));
-  int base = move ? kMoveNewCommand : kCopyNewCommand;
-  AddItem(*sub, "~+ - New", base);
+  AddItem(*sub, "~+ - New", MoveCopyMenuCommand(move, kNewFolder));
   if (!m_folders || !m_folders->Folders()) return;
   int i = 0;
   for (store::FolderEntry* f : MoveCopyMenuFolders(*m_folders->Folders())) {
     std::string text = MoveCopyMenuText(i, f->description);
     QAction* action = sub->addAction(kit::ui::MnemonicText(text));
-    connect(action, &QAction::triggered, this, [this, command = base + 1 + i] { OnCommand(command); });
+    connect(action, &QAction::triggered, this, [this, command = MoveCopyMenuCommand(move, i)] { OnCommand(command); });
     ++i;
   }
 }
@@ -501,6 +505,7 @@ void BaseIndexForm::TextSearch() {
   addressing::NormaliseExpression(m_searchText);
   m_hits.clear();
   for (store::MailEntry* e : addressing::SearchMailList(*m_list, m_searchText)) m_hits.push_back(e->fileName());
+  CommandStateChanged();
   m_box->UnselectAll();
   SelectHits();
   if (!m_hits.empty()) {
@@ -540,48 +545,44 @@ void BaseIndexForm::OnMessage(kit::PostedMessage& m) {
 }
 
 bool BaseIndexForm::OnCommand(int command) {
-  if (command >= kCopyNewCommand && command < kCopyNewCommand + 200) {
-    MoveCopy(false, command == kCopyNewCommand ? -2 : command - kCopyNewCommand - 1);
-    return true;
-  }
-  if (command >= kMoveNewCommand && command < kMoveNewCommand + 200) {
-    MoveCopy(true, command == kMoveNewCommand ? -2 : command - kMoveNewCommand - 1);
+  if (std::optional<MoveCopyChoice> choice = MoveCopyMenuChoice(command)) {
+    MoveCopy(choice->move, choice->folder);
     return true;
   }
   switch (command) {
-    case 1000:
+    case VC_OPEN:
       Open();
       return true;
-    case 1055:
+    case VC_CLOSE:
       CloseSelectedWindows();
       return true;
-    case 1050:
+    case VC_DELETE:
       Delete();
       return true;
-    case 1052:
-    case 1053:
-      MoveCopy(command == 1052, -1);
+    case VC_MOVE:
+    case VC_COPY:
+      MoveCopy(command == VC_MOVE, kPickedFolder);
       return true;
-    case 1056:
+    case VC_SAVE_AS_TEXT:
       SaveAsText();
       return true;
-    case 1088:
+    case VC_REBUILD:
       Rebuild();
       return true;
-    case CMD_SORT:
+    case VC_SORT:
       Sort();
       return true;
-    case CMD_TEXT_SEARCH:
+    case VC_TEXT_SEARCH:
       TextSearch();
       return true;
-    case CMD_SELECT_HITS:
+    case VC_SELECT_HITS:
       SelectHits();
       return true;
-    case 1001:
-    case 1009:
-      Print(command == 1001);
+    case VC_PRINT_FORMATTED:
+    case VC_PRINT_DRAFT:
+      Print(command == VC_PRINT_FORMATTED);
       return true;
-    case CMD_PRINTER_SETUP:
+    case VC_PRINTER_SETUP:
       work::ui::RunPrinterSetup(this);
       return true;
     default:
@@ -590,29 +591,29 @@ bool BaseIndexForm::OnCommand(int command) {
 }
 
 void BaseIndexForm::FillRowMenu(QMenu& menu) {
-  AddItem(menu, "~Open...", 1000);
+  AddItem(menu, "~Open...", VC_OPEN);
   AddResendItem(menu);
-  AddItem(menu, "~Close...", 1055);
+  AddItem(menu, "~Close...", VC_CLOSE);
   AddHelpItems(menu);
-  AddItem(menu, "Select ~all", 1030);
-  AddItem(menu, "~Unselect all", 1031);
-  AddItem(menu, "~Sort list...", CMD_SORT);
-  AddItem(menu, "~Delete...", 1050);
+  AddItem(menu, "Select ~all", VC_SELECT_ALL);
+  AddItem(menu, "~Unselect all", VC_UNSELECT_ALL);
+  AddItem(menu, "~Sort list...", VC_SORT);
+  AddItem(menu, "~Delete...", VC_DELETE);
   AddMoveCopyMenu(menu, "~Move", true);
   AddMoveCopyMenu(menu, "~Copy", false);
-  AddItem(menu, "~Save as text...", 1056);
-  AddItem(menu, "~Print (Formatted)", 1001);
-  AddItem(menu, "Print (~Draft)", 1009);
-  AddItem(menu, "Printer ~Setup", CMD_PRINTER_SETUP);
-  AddItem(menu, "~Rebuild message index...", 1088);
+  AddItem(menu, "~Save as text...", VC_SAVE_AS_TEXT);
+  AddItem(menu, "~Print (Formatted)", VC_PRINT_FORMATTED);
+  AddItem(menu, "Print (~Draft)", VC_PRINT_DRAFT);
+  AddItem(menu, "Printer ~Setup", VC_PRINTER_SETUP);
+  AddItem(menu, "~Rebuild message index...", VC_REBUILD);
 }
 
 void BaseIndexForm::FillSpaceMenu(QMenu& menu) {
   AddHelpItems(menu);
-  AddItem(menu, "Select ~all", 1030);
-  AddItem(menu, "~Unselect all", 1031);
-  AddItem(menu, "~Sort list...", CMD_SORT);
-  AddItem(menu, "~Rebuild message index...", 1088);
+  AddItem(menu, "Select ~all", VC_SELECT_ALL);
+  AddItem(menu, "~Unselect all", VC_UNSELECT_ALL);
+  AddItem(menu, "~Sort list...", VC_SORT);
+  AddItem(menu, "~Rebuild message index...", VC_REBUILD);
 }
 
 }  // namespace shell::ui

@@ -1,5 +1,6 @@
 #include "shell/ui/BaseMainForm.h"
 
+#include <QItemSelectionModel>
 #include <QVBoxLayout>
 
 #include "dialogs/ui/HelpWindow.h"
@@ -7,7 +8,7 @@
 #include "kit/DialogService.h"
 #include "kit/ui/CellBox.h"
 #include "kit/ui/Mnemonics.h"
-#include "shell/Commands.h"
+#include "shell/ViewCommands.h"
 #include "shell/IndexRows.h"
 #include "shell/Session.h"
 
@@ -20,8 +21,10 @@ BaseMainForm::BaseMainForm(QWidget* owner, std::string placementName) : BaseForm
   layout->setContentsMargins(0, 0, 0, 0);
   m_box = new kit::ui::wCellBox(this);
   layout->addWidget(m_box);
-  m_box->onEnter = [this] { OnCommand(1000); };
-  m_box->onDelete = [this] { OnCommand(1050); };
+  m_box->onEnter = [this] { OnCommand(VC_OPEN); };
+  m_box->onDelete = [this] { OnCommand(VC_DELETE); };
+  // The main window's commands look at the selection.
+  connect(m_box->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { CommandStateChanged(); });
   m_box->onContextMenu = [this](QPoint at, bool onRow) {
     QMenu menu(this);
     onRow ? FillRowMenu(menu) : FillSpaceMenu(menu);
@@ -41,10 +44,10 @@ QAction* BaseMainForm::AddItem(QMenu& menu, const char* label, int command) {
 }
 
 void BaseMainForm::AddHelpItems(QMenu& menu) {
-  AddItem(menu, "Help ~index", CMD_HELP_INDEX);
-  AddItem(menu, "~General help", CMD_HELP_GENERAL);
-  AddItem(menu, "~Using help", CMD_HELP_USING);
-  AddItem(menu, "~Keys help", CMD_HELP_KEYS);
+  AddItem(menu, "Help ~index", VC_HELP_INDEX);
+  AddItem(menu, "~General help", VC_HELP_GENERAL);
+  AddItem(menu, "~Using help", VC_HELP_USING);
+  AddItem(menu, "~Keys help", VC_HELP_KEYS);
 }
 
 bool BaseMainForm::MayOpen(int selected, const char* title) const {
@@ -55,13 +58,13 @@ bool BaseMainForm::MayOpen(int selected, const char* title) const {
 }
 
 void BaseMainForm::Find(int command) {
-  if (command == CMD_FIND) {
+  if (command == VC_FIND) {
     dialogs::ui::ListSearchForm form(this, m_searchText);
     if (form.exec() != QDialog::Accepted) return;
     m_searchText = form.Text();
     m_lastFind = -1;
   }
-  bool forward = command != CMD_FIND_PREVIOUS;
+  bool forward = command != VC_FIND_PREVIOUS;
   int from = m_lastFind;
   if (!forward && from < 0) from = RowCount();
   int hit = FindRow(RowCount(), from, forward, m_searchText, [this](int row) { return RowTextAt(row); });
@@ -72,27 +75,27 @@ void BaseMainForm::Find(int command) {
 
 bool BaseMainForm::OnCommand(int command) {
   switch (command) {
-    case 1030:
+    case VC_SELECT_ALL:
       m_box->SelectAllRows();
       return true;
-    case 1031:
+    case VC_UNSELECT_ALL:
       m_box->UnselectAll();
       return true;
-    case CMD_FIND:
-    case CMD_FIND_AGAIN:
-    case CMD_FIND_PREVIOUS:
+    case VC_FIND:
+    case VC_FIND_AGAIN:
+    case VC_FIND_PREVIOUS:
       Find(command);
       return true;
-    case CMD_HELP_INDEX:
+    case VC_HELP_INDEX:
       dialogs::ui::ShowHelp(dialogs::HelpTopic::Index);
       return true;
-    case CMD_HELP_GENERAL:
+    case VC_HELP_GENERAL:
       dialogs::ui::ShowHelp(dialogs::HelpTopic::MainWindow);
       return true;
-    case CMD_HELP_USING:
+    case VC_HELP_USING:
       dialogs::ui::ShowHelp(dialogs::HelpTopic::UsingHelp);
       return true;
-    case CMD_HELP_KEYS:
+    case VC_HELP_KEYS:
       dialogs::ui::ShowHelp(dialogs::HelpTopic::Keys);
       return true;
     default:

@@ -31,11 +31,18 @@ class BaseMainForm : public kit::ui::BaseForm {
 
   // The main window refreshes its status lines when the list changes.
   std::function<void()> onListChanged;
+  // What the main window's commands look at changed: the selection, the rows, the open windows or
+  // the search hits.
+  std::function<void()> onCommandStateChanged;
 
  protected:
   bool Layout(bool layoutFlag) override;
   void ListChanged() {
     if (onListChanged) onListChanged();
+    CommandStateChanged();
+  }
+  void CommandStateChanged() {
+    if (onCommandStateChanged) onCommandStateChanged();
   }
   // The many-windows question; true when the rows may be opened.
   bool MayOpen(int selected, const char* title) const;

@@ -11,7 +11,7 @@
 #include "kit/DialogService.h"
 #include "kit/ui/CellBox.h"
 #include "kit/ui/Mnemonics.h"
-#include "shell/Commands.h"
+#include "shell/ViewCommands.h"
 #include "shell/IndexRows.h"
 #include "shell/WindowMessages.h"
 #include "store/FolderDirectory.h"
@@ -220,37 +220,37 @@ void FolderIndexForm::OnMessage(kit::PostedMessage& m) {
 
 bool FolderIndexForm::OnCommand(int command) {
   switch (command) {
-    case 1000:
+    case VC_OPEN:
       Open();
       return true;
-    case 1055:
+    case VC_CLOSE:
       Close();
       return true;
-    case 1020:
+    case VC_NEW_FOLDER:
       NewFolder();
       return true;
-    case 1054:
+    case VC_EDIT_FOLDER:
       Edit();
       return true;
-    case 1050:
+    case VC_DELETE:
       Delete();
       return true;
-    case 1088:
+    case VC_REBUILD:
       Rebuild();
       return true;
-    case CMD_SORT:
+    case VC_SORT:
       Sort();
       return true;
-    case 1001:
+    case VC_PRINT_FORMATTED:
       store::ShowProblem("Print!");
       return true;
-    case 1002:
+    case VC_RESEND:
       store::ShowProblem("Resend!");
       return true;
-    case 1052:
+    case VC_MOVE:
       store::ShowProblem("Move!");
       return true;
-    case 1053:
+    case VC_COPY:
       store::ShowProblem("Copy!");
       return true;
     default:
@@ -259,27 +259,27 @@ bool FolderIndexForm::OnCommand(int command) {
 }
 
 void FolderIndexForm::FillRowMenu(QMenu& menu) {
-  AddItem(menu, "~Open", 1000);
-  AddItem(menu, "~Edit...", 1054);
-  AddItem(menu, "~New...", 1020);
-  AddItem(menu, "~Close", 1055);
+  AddItem(menu, "~Open", VC_OPEN);
+  AddItem(menu, "~Edit...", VC_EDIT_FOLDER);
+  AddItem(menu, "~New...", VC_NEW_FOLDER);
+  AddItem(menu, "~Close", VC_CLOSE);
   menu.addAction(kit::ui::MnemonicText("~Print summary..."));
   AddHelpItems(menu);
-  AddItem(menu, "Select ~all", 1030);
-  AddItem(menu, "~Unselect all", 1031);
-  AddItem(menu, "~Sort list...", CMD_SORT);
-  AddItem(menu, "~Rebuild message index...", 1088);
-  AddItem(menu, "~Delete...", 1050);
+  AddItem(menu, "Select ~all", VC_SELECT_ALL);
+  AddItem(menu, "~Unselect all", VC_UNSELECT_ALL);
+  AddItem(menu, "~Sort list...", VC_SORT);
+  AddItem(menu, "~Rebuild message index...", VC_REBUILD);
+  AddItem(menu, "~Delete...", VC_DELETE);
   menu.addAction(kit::ui::MnemonicText("P~ickup"));
   menu.addAction(kit::ui::MnemonicText("~Drop"));
 }
 
 void FolderIndexForm::FillSpaceMenu(QMenu& menu) {
-  AddItem(menu, "~New...", 1020);
+  AddItem(menu, "~New...", VC_NEW_FOLDER);
   AddHelpItems(menu);
-  AddItem(menu, "Select ~all", 1030);
-  AddItem(menu, "~Unselect all", 1031);
-  AddItem(menu, "~Sort list...", CMD_SORT);
+  AddItem(menu, "Select ~all", VC_SELECT_ALL);
+  AddItem(menu, "~Unselect all", VC_UNSELECT_ALL);
+  AddItem(menu, "~Sort list...", VC_SORT);
 }
 
 }  // namespace shell::ui

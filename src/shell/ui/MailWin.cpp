@@ -9,7 +9,6 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QMenu>
-#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -63,6 +62,7 @@
 #include "shell/ui/MainMenu.h"
 #include "shell/ui/OutBoxForm.h"
 #include "kit/ui/CellBox.h"
+#include "kit/ui/CommandActions.h"
 #include "store/FolderList.h"
 #include "store/MailEntry.h"
 #include "store/Problem.h"
@@ -101,36 +101,6 @@ std::string FolderListPath(const UserSettings& settings) {
   if (dir.empty()) return {};
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   return dir + "/" + std::string(store::kFolderMasterIndex);
-}
-
-// View commands of the main menu's numbers.
-int ViewCommand(int mainCommand) {
-  switch (mainCommand) {
-    case CMD_OPEN:
-      return 1000;
-    case CMD_CLOSE_SELECTED:
-      return 1055;
-    case CMD_SAVE_AS_TEXT:
-      return 1056;
-    case CMD_MOVE_TO_FOLDER:
-      return 1052;
-    case CMD_DELETE:
-      return 1050;
-    case CMD_COPY_TO_FOLDER:
-      return 1053;
-    case CMD_PRINT_FORMATTED:
-      return 1001;
-    case CMD_SORT:
-    case CMD_FIND:
-    case CMD_FIND_AGAIN:
-    case CMD_FIND_PREVIOUS:
-    case CMD_TEXT_SEARCH:
-    case CMD_SELECT_HITS:
-    case CMD_PRINT_DRAFT:
-      return mainCommand;
-    default:
-      return 0;
-  }
 }
 
 }  // namespace
@@ -172,15 +142,7 @@ MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
   m_groups->Load(std::string(store::kGroupsFile), addressing::ClearFirst::Yes);
   registry.PutObject(kGroupManagerObject, m_groups.get());
 
-  m_menu = new MainMenu(this);
-  setMenuBar(m_menu);
-  m_menu->onCommand = [this](int command) { OnCommand(command); };
-  m_menu->onPrepare = [this](const char* title, QMenu*) { PrepareMenu(title); };
-  for (const auto& accel : kMainAccelerators) {
-    auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(accel.keys.data(), qsizetype(accel.keys.size()))), this);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this, command = accel.command] { OnCommand(command); });
-  }
+  BuildCommands();
 
   m_filters = std::make_unique<addressing::FilterManager>(InboxIndexPath(settings));
   m_filters->Load(std::string(store::kFiltersFile), addressing::ClearFirst::Yes);
@@ -222,6 +184,14 @@ MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
 }
 
 MailWin::~MailWin() {
+  // The pages and views go after this window's own part: what they announce on the way finds
+  // nobody to refresh.
+  for (QTabWidget* tabs : {m_majorTabs, m_minorTabs})
+    if (tabs) tabs->disconnect(this);
+  for (BaseMainForm* view : {static_cast<BaseMainForm*>(m_inbox), static_cast<BaseMainForm*>(m_outbox),
+                             static_cast<BaseMainForm*>(m_folderIndex)})
+    if (view) view->onCommandStateChanged = nullptr;
+  for (OutBoxForm* view : m_folderViews) view->onCommandStateChanged = nullptr;
   StopThreads();
   for (auto& hint : m_hints) delete hint.data();
   auto& registry = kit::ObjectRegistry::Instance();
@@ -259,7 +229,7 @@ void MailWin::BuildNotebook() {
   m_outbox = new OutBoxForm(nullptr, OutboxIndexPath(settings), OutBoxForm::kOutbox);
   m_folderIndex = new FolderIndexForm(nullptr, FolderListPath(settings));
   BaseMainForm* views[] = {m_inbox, m_outbox, m_folderIndex};
-  for (int slot = 0; slot < 3; ++slot) {
+  for (int slot = 0; slot < kFirstFolderSlot; ++slot) {
     QLabel* line = nullptr;
     m_minorTabs->addTab(MakePage(line, lines[slot], views[slot]), tabs[slot]);
     m_statusLines.push_back(line);
@@ -269,6 +239,9 @@ void MailWin::BuildNotebook() {
   m_outbox->StartSending(m_inbox->Retrieval()->NetworkLock(), Ref());
   m_majorTabs->addTab(m_minorTabs, kit::ui::DisplayText(FieldText(settings.notebookTabText)));
   m_majorTabs->addTab(new dialogs::ui::NoNewsForm, "News");
+  // Which commands apply follows the page shown.
+  for (QTabWidget* tabs : {m_majorTabs, m_minorTabs})
+    connect(tabs, &QTabWidget::currentChanged, this, [this] { RefreshCommands(); });
 }
 
 desktop::ui::NewMailNotifier& MailWin::Notifier() {
@@ -285,12 +258,12 @@ void MailWin::BuildToolBar() {
   m_toolBar->setObjectName("MainToolBar");
   m_toolBar->setMovable(false);
   m_toolBar->setIconSize(QSize(24, 24));
+  // A button is its command's action, greyed with the menu item and the key.
   for (const auto& button : kMainToolbar) {
-    QIcon icon = desktop::ui::ToolIcon(button.iconName);
-    QString hint = QString::fromLatin1(button.hint.data(), qsizetype(button.hint.size()));
-    QAction* action = m_toolBar->addAction(icon, hint.section('\n', 0, 0));
-    action->setData(hint);
-    connect(action, &QAction::triggered, this, [this, command = button.command] { OnCommand(command); });
+    QAction* action = CommandAction(button.command);
+    action->setIcon(desktop::ui::ToolIcon(button.iconName));
+    action->setIconVisibleInMenu(false);
+    m_toolBar->addAction(action);
   }
   // The buttons explain themselves with hint bubbles, not with the toolkit's tool tips.
   controls::ui::SuppressToolTips(m_toolBar);
@@ -304,12 +277,12 @@ void MailWin::UpdateToolbarHints() {
   const UserSettings& settings = CurrentSettings();
   if (!m_toolBar || !settings.hintsIndex) return;
   using controls::ui::wHintBubble;
-  int i = 0;
-  for (QAction* action : m_toolBar->actions()) {
-    QWidget* button = m_toolBar->widgetForAction(action);
+  for (const auto& b : kMainToolbar) {
+    QWidget* button = m_toolBar->widgetForAction(CommandAction(b.command));
     if (!button) continue;
-    auto* bubble = new wHintBubble(button, wHintBubble::kToolbarIdBase + kMainToolbar[i++].bitmap,
-                                   action->data().toString(), wHintBubble::kToolbarStyle, QPoint(button->width(), 0),
+    auto* bubble = new wHintBubble(button, wHintBubble::kToolbarIdBase + b.bitmap,
+                                   QString::fromLatin1(b.hint.data(), qsizetype(b.hint.size())),
+                                   wHintBubble::kToolbarStyle, QPoint(button->width(), 0),
                                    wHintBubble::ShowDelayFor(settings.hintDelay), wHintBubble::kToolbarHideDelay);
     bubble->SetColors(Qt::black, Qt::white);
     m_hints.emplace_back(bubble);
@@ -373,292 +346,6 @@ std::vector<QWidget*> MailWin::AllMessageWindows() const {
   return windows;
 }
 
-void MailWin::RebuildWindowMenu(QMenu& menu) {
-  m_menu->ForgetItemsOf(&menu);
-  menu.clear();
-  for (int command : {CMD_TILE, CMD_CASCADE}) {
-    QAction* a = menu.addAction(kit::ui::MnemonicText(command == CMD_TILE ? "~Tile" : "~Cascade"));
-    connect(a, &QAction::triggered, this, [this, command] { OnCommand(command); });
-  }
-  menu.addSeparator();
-  AddWindowList(menu, [this](int command) { OnCommand(command); });
-}
-
-void MailWin::AddWindowList(QMenu& menu, const std::function<void(int)>& run) {
-  // One entry per view: the inbox, the outbox, then up to 20 open folder pages (and the next one).
-  std::vector<std::pair<int, std::string>> views{{0, "~Inbox message index"}, {1, "~Outbox message index"}};
-  for (std::size_t f = 0; f < m_folderViews.size() && f <= 20; ++f) {
-    const store::FolderEntry* folder = m_folderViews[f]->Folder();
-    std::string label = "~";
-    label += std::to_string(f + 1);
-    label += " - ";
-    if (folder) label += folder->description;
-    views.emplace_back(int(f) + 3, std::move(label));
-  }
-  QPointer<MailWin> self(this);
-  auto go = [self, run](QAction* a, int command) {
-    // The menu may outlive this window (an editor's): then its entries do nothing.
-    QObject::connect(a, &QAction::triggered, a, [self, run, command] {
-      if (self) run(command);
-    });
-  };
-  for (const auto& [slot, label] : views) {
-    BaseIndexForm* view = slot == 0 ? static_cast<BaseIndexForm*>(m_inbox)
-                          : slot == 1 ? static_cast<BaseIndexForm*>(m_outbox)
-                                      : static_cast<BaseIndexForm*>(m_folderViews[std::size_t(slot - 3)]);
-    auto windows = view ? view->OpenWindows() : std::vector<QWidget*>{};
-    if (windows.empty()) {
-      go(menu.addAction(kit::ui::MnemonicText(label)), WindowListCommand(slot, 0));
-      continue;
-    }
-    QMenu* sub = menu.addMenu(kit::ui::MnemonicText(label));
-    go(sub->addAction(kit::ui::MnemonicText("~0 - Index")), WindowListCommand(slot, 1));
-    for (std::size_t j = 0; j < windows.size(); ++j) {
-      QString text = QStringLiteral("&%1 - %2").arg(QChar(WindowListMark(int(j))), windows[j]->windowTitle());
-      go(sub->addAction(text), WindowListCommand(slot, 2 + int(j)));
-    }
-  }
-  menu.addSeparator();
-  go(menu.addAction(kit::ui::MnemonicText("~Folder index")), CMD_FOLDER_INDEX);
-}
-
-void MailWin::RunForAnotherWindow(int command) {
-  showNormal();
-  raise();
-  activateWindow();
-  OnCommand(command);
-}
-
-void MailWin::PrepareMenu(const char* title) {
-  const UserSettings& settings = CurrentSettings();
-  std::string menu = title;
-  if (menu == "~Window") {
-    if (QMenu* window = m_menu->Submenu("~Window")) RebuildWindowMenu(*window);
-    return;
-  }
-  if (menu == "~Template maintenance") {
-    if (QMenu* templates = m_menu->Submenu("~Template maintenance")) RebuildTemplateMenu(*templates);
-    return;
-  }
-  if (menu == "~Message") {
-    bool serverKeeps = settings.removeFromServer == 0;
-    m_menu->Item(CMD_RESET_POP_COUNTER)->setEnabled(serverKeeps);
-    m_menu->Item(CMD_PURGE)->setEnabled(serverKeeps);
-    PrepareListMenus(menu);
-  } else if (menu == "~List") {
-    PrepareListMenus(menu);
-  } else if (menu == "~Options") {
-    m_menu->Submenu("~Toolbar")->setEnabled(!CurrentOptions().noToolbar);
-    bool profiles = !ReadProfileList(".").empty();
-    m_menu->Item(CMD_LOGIN)->setEnabled(profiles);
-    m_menu->Item(CMD_LOGOUT)->setEnabled(profiles);
-    m_menu->Item(CMD_STATUSBAR)->setChecked(m_viewFlags & kViewStatusBar);
-    m_menu->Item(CMD_MAJOR_TABS)->setChecked(m_viewFlags & kViewMajorTabs);
-  } else if (menu == "~Toolbar") {
-    m_menu->Item(CMD_TOOLBAR_DISPLAY)->setChecked(m_viewFlags & kViewToolbar);
-    for (int c = CMD_TOOLBAR_TOP; c <= CMD_TOOLBAR_BOTTOM; ++c) m_menu->Item(c)->setChecked(c - 720 == m_toolbarLocation);
-  }
-}
-
-void MailWin::OnCommand(int command) {
-  if (dialogs::ui::RunHelpCommand(this, command)) return;
-  switch (command) {
-    case CMD_TOOLBAR_DISPLAY:
-      SetViewFlag(kViewToolbar, !(m_viewFlags & kViewToolbar));
-      return;
-    case CMD_TOOLBAR_TOP:
-    case CMD_TOOLBAR_LEFT:
-    case CMD_TOOLBAR_RIGHT:
-    case CMD_TOOLBAR_BOTTOM:
-      m_toolbarLocation = command - 720;
-      m_profile.SetToolbarLocation(m_toolbarLocation);
-      PlaceToolBar(m_toolbarLocation);
-      SetViewFlag(kViewToolbar, true);  // moving a hidden bar shows it
-      return;
-    case CMD_STATUSBAR:
-      SetViewFlag(kViewStatusBar, !(m_viewFlags & kViewStatusBar));
-      return;
-    case CMD_MAJOR_TABS:
-      SetViewFlag(kViewMajorTabs, !(m_viewFlags & kViewMajorTabs));
-      return;
-    case CMD_COLORS: {
-      dialogs::ui::ColorForm form(this, m_profile.ForegroundColor(), m_profile.BackgroundColor());
-      if (form.exec() != QDialog::Accepted) return;
-      m_profile.SetForegroundColor(form.Foreground());
-      m_profile.SetBackgroundColor(form.Background());
-      ApplyListColors();
-      return;
-    }
-    case CMD_FONT: {
-      bool ok = false;
-      QFont font = QFontDialog::getFont(&ok, this->font(), this);
-      if (ok) setFont(font);
-      return;
-    }
-    case CMD_EXIT:
-      close();
-      return;
-    case CMD_NEW_MESSAGE:
-      m_inbox->NewMessage();
-      return;
-    case CMD_FOLDER_INDEX:
-      m_majorTabs->setCurrentIndex(0);
-      m_minorTabs->setCurrentIndex(2);
-      return;
-    case CMD_TILE:
-    case CMD_CASCADE:
-      ArrangeWindows(command == CMD_TILE);
-      return;
-    case CMD_SETTINGS_NETWORK:
-    case CMD_SETTINGS_PREFERENCES:
-    case CMD_SETTINGS_PRINTING:
-    case CMD_SETTINGS_PROMPTS:
-      if (RefuseWhileLoggedOut()) return;
-      OpenSettings(command - CMD_SETTINGS_NETWORK, false);
-      return;
-    case CMD_LOGIN:
-      Post(UM_LOGIN);
-      return;
-    case CMD_LOGOUT:
-      Post(UM_LOGOUT, 1);  // from the menu: ask first
-      return;
-    case CMD_ADD_PROFILE:
-      AddProfile();
-      return;
-    case CMD_RESET_POP_COUNTER:
-      ResetPopCounter();
-      return;
-    case CMD_CHECK_MAIL:
-      RequestMailCheck();
-      return;
-    case CMD_PURGE:
-      Purge();
-      return;
-    case CMD_ADDRESS_BOOK: {
-      addressing::ui::AddressListForm form(this, *m_addressBook);
-      form.exec();
-      return;
-    }
-    case CMD_ADDRESS_GROUPS: {
-      addressing::ui::GroupListForm form(this, *m_groups, m_addressBook.get());
-      form.exec();
-      return;
-    }
-    case CMD_FILTERS: {
-      addressing::ui::FilterListForm form(this, *m_filters, FilterFormContext());
-      form.exec();
-      return;
-    }
-    case CMD_PRINTER_SETUP:
-      work::ui::RunPrinterSetup(this);
-      return;
-    case CMD_CALENDAR:
-      ToggleCalendar();
-      return;
-    case CMD_CALCULATOR:
-      OpenCalculator();
-      return;
-    case CMD_EDITOR:
-    case CMD_EDIT_SIGNATURE:
-      OpenEditor(command);
-      return;
-    default:
-      break;
-  }
-  if (command >= CMD_TEMPLATE_FIRST && command < CMD_TEMPLATE_FIRST + int(m_templateMenuNames.size())) {
-    EditTemplateSection(command - CMD_TEMPLATE_FIRST);
-    return;
-  }
-  if (command == CMD_CLOSE_ALL) {
-    if (auto* view = dynamic_cast<BaseIndexForm*>(CurrentView())) view->CloseAllWindows();
-    return;
-  }
-  if (int viewCommand = ViewCommand(command)) {
-    BaseMainForm* view = CurrentView();
-    int slot = CurrentSlot();
-    if (command == CMD_CLOSE_SELECTED && slot >= 3) return CloseFolderPage(*m_folderViews[std::size_t(slot - 3)]->Folder());
-    // Row commands of the message views do nothing on the folder page; opening and closing act on
-    // the selected folders there.
-    bool rowCommand = command == CMD_SAVE_AS_TEXT || command == CMD_MOVE_TO_FOLDER || command == CMD_DELETE ||
-                      command == CMD_COPY_TO_FOLDER || command == CMD_PRINT_FORMATTED || command == CMD_PRINT_DRAFT ||
-                      command == CMD_TEXT_SEARCH || command == CMD_SELECT_HITS;
-    if (view && !(view == m_folderIndex && rowCommand)) view->OnCommand(viewCommand);
-    if (command == CMD_MOVE_TO_FOLDER || command == CMD_DELETE) RefreshStatusLines();
-    return;
-  }
-  if (command >= kWindowListBase && command < kWindowListBase + 100 * 200) {
-    int slot = (command - kWindowListBase) / 100;
-    int k = command % 100;
-    if (slot >= int(m_statusLines.size())) return;
-    if (k <= 1) {
-      m_majorTabs->setCurrentIndex(0);
-      m_minorTabs->setCurrentIndex(slot);
-      return;
-    }
-    BaseIndexForm* view = slot == 0 ? static_cast<BaseIndexForm*>(m_inbox)
-                          : slot == 1 ? static_cast<BaseIndexForm*>(m_outbox)
-                          : slot >= 3 ? static_cast<BaseIndexForm*>(m_folderViews[std::size_t(slot - 3)])
-                                      : nullptr;
-    if (!view) return;
-    auto windows = view->OpenWindows();
-    if (std::size_t(k - 2) < windows.size()) {
-      QWidget* w = windows[std::size_t(k - 2)];
-      if (w->isMinimized()) w->showNormal();
-      w->raise();
-      w->activateWindow();
-    }
-    return;
-  }
-  // Everything else needs a part of the program this window does not have yet.
-  kit::Dialogs().Alarm(kit::WA_WARNING);
-}
-
-void MailWin::RebuildTemplateMenu(QMenu& menu) {
-  m_menu->ForgetItemsOf(&menu);
-  menu.clear();
-  QAction* fresh = menu.addAction(kit::ui::MnemonicText("~New"));
-  fresh->setData(int(CMD_TEMPLATE_NEW));
-  fresh->setEnabled(false);
-  menu.addSeparator();
-  m_templateMenuNames.clear();
-  compose::TemplateStore* templates = compose::RegisteredTemplates();
-  if (!templates) return;
-  for (const compose::MessageTemplate& section : templates->Sections()) {
-    // Section names are shown as written: no mnemonic of their own.
-    QString label = kit::ui::DisplayText(section.name);
-    label.replace(u'&', QStringLiteral("&&"));
-    QAction* item = menu.addAction(label);
-    item->setData(CMD_TEMPLATE_FIRST + int(m_templateMenuNames.size()));
-    m_templateMenuNames.push_back(section.name);
-  }
-}
-
-void MailWin::EditTemplateSection(int index) {
-  compose::TemplateStore* templates = compose::RegisteredTemplates();
-  if (!templates) return kit::Dialogs().Alarm(kit::WA_WARNING);
-  // The file may have changed since the menu was shown: the section is the one of that name, at the
-  // same place when it is still there.
-  const std::string& name = m_templateMenuNames[std::size_t(index)];
-  std::vector<compose::MessageTemplate> sections = templates->Sections();
-  const compose::MessageTemplate* chosen = nullptr;
-  if (std::size_t(index) < sections.size() && sections[std::size_t(index)].name == name)
-    chosen = &sections[std::size_t(index)];
-  for (std::size_t i = 0; !chosen && i < sections.size(); ++i)
-    if (sections[i].name == name) chosen = &sections[i];
-  if (!chosen) return kit::Dialogs().Alarm(kit::WA_WARNING);
-  auto* editor = new editor::ui::Editor(1, {}, Ref());
-  if (!editor->LoadSection(templates->FileName(), {chosen->start, chosen->end}, chosen->name)) editor->close();
-}
-
-void MailWin::OpenEditor(int command) {
-  if (command == CMD_EDIT_SIGNATURE) {
-    new editor::ui::Editor(0, std::string(store::kSignatureFile), Ref());
-    return;
-  }
-  auto* editor = new editor::ui::Editor(0, {}, Ref());
-  editor->OnCommand(editor::ED_OPEN);  // it asks for a file
-}
-
 std::vector<QWidget*> MailWin::Editors() const {
   std::vector<QWidget*> open;
   for (QWidget* window : QApplication::topLevelWidgets())
@@ -700,13 +387,14 @@ void MailWin::ConnectViews() {
   m_inbox->SetOutbox(m_outbox);
   ConnectMessageWindows(*m_inbox);
   ConnectMessageWindows(*m_outbox);
+  m_folderIndex->onCommandStateChanged = [this] { RefreshCommands(); };
   m_folderIndex->openPage = [this](store::FolderEntry& f) { OpenFolderPage(f); };
   m_folderIndex->closePage = [this](const store::FolderEntry& f) { CloseFolderPage(f); };
   m_folderIndex->isPageOpen = [this](const store::FolderEntry& f) { return FolderSlot(f) >= 0; };
   m_folderIndex->pageChanged = [this](const store::FolderEntry& f) {
     int slot = FolderSlot(f);
     if (slot < 0) return;
-    OutBoxForm* view = m_folderViews[std::size_t(slot - 3)];
+    OutBoxForm* view = m_folderViews[FolderPageIndex(slot)];
     view->ReloadList();
     view->Post(UM_FOLDERSTATUS);
   };
@@ -716,10 +404,11 @@ void MailWin::ConnectMessageWindows(BaseIndexForm& view) {
   // The message window's "~Folder index" and window list bring this window forward first.
   view.onMainCommand = [this](int command) { RunForAnotherWindow(command); };
   view.allMessageWindows = [this] { return AllMessageWindows(); };
+  view.onCommandStateChanged = [this] { RefreshCommands(); };
 }
 
 int MailWin::CurrentSlot() const {
-  if (m_majorTabs->currentIndex() != 0) return -1;
+  if (!m_majorTabs || m_majorTabs->currentIndex() != 0) return -1;
   return m_minorTabs->currentIndex();
 }
 
@@ -727,14 +416,20 @@ BaseMainForm* MailWin::CurrentView() const {
   int slot = CurrentSlot();
   if (slot == 0) return m_inbox;
   if (slot == 1) return m_outbox;
-  if (slot == 2) return m_folderIndex;
-  if (slot >= 3 && slot - 3 < int(m_folderViews.size())) return m_folderViews[std::size_t(slot - 3)];
+  if (slot == kFolderListSlot) return m_folderIndex;
+  return MessageView(slot);
+}
+
+BaseIndexForm* MailWin::MessageView(int slot) const {
+  if (slot == 0) return m_inbox;
+  if (slot == 1) return m_outbox;
+  if (slot >= kFirstFolderSlot && FolderPageIndex(slot) < m_folderViews.size()) return m_folderViews[FolderPageIndex(slot)];
   return nullptr;
 }
 
 int MailWin::FolderSlot(const store::FolderEntry& folder) const {
   for (std::size_t i = 0; i < m_folderViews.size(); ++i)
-    if (m_folderViews[i]->Folder() == &folder) return int(i) + 3;
+    if (m_folderViews[i]->Folder() == &folder) return FolderPageSlot(i);
   return -1;
 }
 
@@ -748,7 +443,7 @@ void MailWin::OpenFolderPage(store::FolderEntry& folder) {
   view->SetFolders(m_folderIndex);
   ConnectMessageWindows(*view);
   view->SetOutbox(m_outbox);
-  int slot = 3 + int(m_folderViews.size());
+  int slot = FolderPageSlot(m_folderViews.size());
   m_folderViews.push_back(view);
   QLabel* line = nullptr;
   QWidget* page = MakePage(line, kit::ui::DisplayText(folder.description), view);
@@ -771,10 +466,10 @@ void MailWin::CloseFolderPage(const store::FolderEntry& folder) {
   QWidget* page = m_minorTabs->widget(slot);
   m_minorTabs->removeTab(slot);
   // Later views move down one slot with their pages and status lines.
-  m_folderViews.erase(m_folderViews.begin() + (slot - 3));
+  m_folderViews.erase(m_folderViews.begin() + std::ptrdiff_t(FolderPageIndex(slot)));
   m_statusLines.erase(m_statusLines.begin() + slot);
   delete page;
-  if (current) m_minorTabs->setCurrentIndex(2);
+  if (current) m_minorTabs->setCurrentIndex(kFolderListSlot);
   if (m_folderIndex) m_folderIndex->Box()->viewport()->update();
 }
 
@@ -789,32 +484,6 @@ addressing::ui::FilterFormContext MailWin::FilterFormContext() {
     return addressing::ui::FolderChoice{made->description, made->directory};
   };
   return context;
-}
-
-void MailWin::PrepareListMenus(const std::string& menu) {
-  BaseMainForm* view = CurrentView();
-  auto* messages = dynamic_cast<BaseIndexForm*>(view);
-  if (menu == "~List") {
-    m_menu->Item(CMD_SELECT_HITS)->setEnabled(messages && messages->HasSearchHits());
-    return;
-  }
-  std::vector<int> rows = view ? view->Box()->SelectedRows() : std::vector<int>{};
-  bool selected = messages && !rows.empty();
-  bool allOpen = selected, anyOpen = false;
-  if (messages)
-    for (int row : rows) {
-      const store::MailEntry* e = messages->EntryAt(row);
-      bool open = e && messages->IsOpen(*e);
-      allOpen = allOpen && open;
-      anyOpen = anyOpen || open;
-    }
-  m_menu->Item(CMD_OPEN)->setEnabled(selected && !allOpen);
-  m_menu->Item(CMD_NEW_MESSAGE)->setEnabled(true);
-  m_menu->Item(CMD_SAVE_AS_TEXT)->setEnabled(true);
-  m_menu->Item(CMD_CLOSE_SELECTED)->setEnabled(anyOpen);
-  m_menu->Item(CMD_CLOSE_ALL)->setEnabled(messages && !messages->OpenWindows().empty());
-  for (int c : {CMD_PRINT_FORMATTED, CMD_PRINT_DRAFT, CMD_MOVE_TO_FOLDER, CMD_COPY_TO_FOLDER, CMD_DELETE})
-    m_menu->Item(c)->setEnabled(selected);
 }
 
 void MailWin::ReloadViewsForProfile() {
@@ -1065,6 +734,7 @@ void MailWin::SettingsClosed(bool saved) {
   if (!m_initialRunDone) Post(UM_INITIALRUN);
   if (m_notebook) m_notebook.release()->deleteLater();
   UpdateToolbarHints();
+  RefreshCommands();
 }
 
 void MailWin::OpenSettings(int page, bool firstRun) {
@@ -1124,6 +794,7 @@ void MailWin::SwitchToProfile(const std::string& userName, const std::string& pr
     ShowMailTabText();
   }
   UpdateToolbarHints();
+  RefreshCommands();
   if (CurrentSettings().autoCheck && automaticWork) RequestMailCheck();
 }
 
@@ -1136,7 +807,7 @@ void MailWin::Logout(bool ask) {
   AutomaticWorkPause pause;
   CloseViewsForLogout();
   m_majorTabs->setCurrentIndex(0);
-  m_minorTabs->setCurrentIndex(2);
+  m_minorTabs->setCurrentIndex(kFolderListSlot);
   std::int16_t tabsShown = CurrentSettings().majorTabsShown;
   CurrentSettings() = UserSettings::Defaults();
   CurrentSettings().majorTabsShown = tabsShown;
@@ -1145,6 +816,7 @@ void MailWin::Logout(bool ask) {
   m_loggedOut = true;
   ShowMailTabText();
   if (ask) UpdateToolbarHints();
+  RefreshCommands();
 }
 
 void MailWin::AddProfile() {
@@ -1199,11 +871,20 @@ bool MailWin::ConfirmExit() {
                           kit::MessageIcon::Question, kit::HelpButton::Yes) == kit::MBID_OK;
 }
 
+bool MailWin::event(QEvent* event) {
+  // A key is offered here before the window's keys are matched: they are matched against what
+  // applies now, never against a state from before the last change nobody announced.
+  if (event->type() == QEvent::ShortcutOverride) RefreshCommands();
+  return kit::ui::PostTarget<QMainWindow>::event(event);
+}
+
 void MailWin::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() != QEvent::ActivationChange) return;
   work::MailThread* thread = m_inbox ? m_inbox->Retrieval() : nullptr;
   if (isActiveWindow()) {
+    // Another window may have changed what applies here (a search run from a message window).
+    RefreshCommands();
     kit::ObjectRegistry::Instance().PutObject(kAppFrameObject, static_cast<QWidget*>(this));
     if (thread) thread->SetBackgroundCount(-1);
     Post(UM_NEWMAILCOUNT, 0);

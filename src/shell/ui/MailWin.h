@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "kit/ui/PostTarget.h"
+#include "shell/Commands.h"
 #include "shell/MainWindowTitles.h"
 #include "shell/ProgramProfile.h"
 #include "shell/UserSettings.h"
 
+class QAction;
 class QLabel;
 class QMenu;
 class QTabWidget;
@@ -51,6 +53,14 @@ class DocumentPrinter;
 }
 }
 
+namespace kit::ui {
+class CommandActions;
+}
+
+namespace shell {
+enum ViewCommand : int;
+}
+
 namespace shell::ui {
 
 class MainMenu;
@@ -67,7 +77,10 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   explicit MailWin(ProgramProfile& programProfile);
   ~MailWin() override;
 
+  // Runs a command when it applies now (CommandEnabled), as its menu item, key or button would.
   void OnCommand(int command);
+  // The action of a command: its menu item, keys and tool-bar button.
+  QAction* CommandAction(int command) const;
 
   // For the start-up sequence and tests.
   bool FirstRun() const { return m_firstRun; }
@@ -100,6 +113,7 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
 
  protected:
   void OnPosted(kit::PostedMessage& message) override;
+  bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -114,12 +128,20 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void PlaceToolBar(std::int32_t location);
   void SetViewFlag(std::int32_t flag, bool on);
   void ApplyViewFlags();
+  // Commands (MailWinCommands.cpp). The menu, the keys and the actions they share.
+  void BuildCommands();
+  // Applies CommandEnabled to every action; called whenever what it looks at may have changed.
+  void RefreshCommands();
+  void RunCommand(int command);
+  void RunViewCommand(int command, ViewCommand viewCommand);
+  void GoToWindowListEntry(WindowListEntry entry);
   void PrepareMenu(const char* title);
   // The "~Window" menu, rebuilt each time it opens from the views and their open windows.
   void RebuildWindowMenu(QMenu& menu);
   // Its entries after "~Tile" and "~Cascade": the views with their open windows and the folder
-  // list, each running `run` with its command. The editors show them in their own menu.
-  void AddWindowList(QMenu& menu, const std::function<void(int)>& run);
+  // list, each running `run` with its command. The editors show them in their own menu; this
+  // window's own menu passes its "~Folder index" action.
+  void AddWindowList(QMenu& menu, const std::function<void(int)>& run, QAction* folderIndex = nullptr);
   // A command of another window's "~Window" menu or keys: this window comes forward first.
   void RunForAnotherWindow(int command);
   // "~Template maintenance": "~New", then one item per section of the template file.
@@ -163,13 +185,30 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void ConnectMessageWindows(BaseIndexForm& view);
   void SetFolderStatusLine(const store::FolderEntry& folder, const std::string& line);
   int FolderSlot(const store::FolderEntry& folder) const;
-  void PrepareListMenus(const std::string& menu);
+  // Page slots: 0 the inbox, 1 the outbox, 2 the folder list, then the folder pages in order.
+  static constexpr int kFolderListSlot = 2;
+  static constexpr int kFirstFolderSlot = 3;
+  static constexpr int FolderPageSlot(std::size_t index) { return kFirstFolderSlot + int(index); }
+  static constexpr std::size_t FolderPageIndex(int slot) { return std::size_t(slot - kFirstFolderSlot); }
+  // The message view of a slot: the inbox, the outbox or a folder page; null for the others.
+  BaseIndexForm* MessageView(int slot) const;
+  // What the selected rows of the current view are: any, all with an open window (a folder with
+  // its page), any with one.
+  struct RowState {
+    bool selected = false;
+    bool allOpen = false;
+    bool anyOpen = false;
+  };
+  RowState CurrentRows() const;
+  // Whether a command applies now: the rule the menus grey their items by.
+  bool CommandEnabled(int command) const;
   // The folders the filter dialog offers, and its way to make a new one through the folder index.
   addressing::ui::FilterFormContext FilterFormContext();
   void CounterMismatch(int serverCount, int nextIndex);
   bool ConfirmExit();
 
   ProgramProfile& m_profile;
+  std::unique_ptr<kit::ui::CommandActions> m_commands;
   MainMenu* m_menu = nullptr;
   QToolBar* m_toolBar = nullptr;
   desktop::ui::NewMailNotifier* m_notifier = nullptr;

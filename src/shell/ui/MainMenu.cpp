@@ -2,9 +2,12 @@
 
 #include <QAction>
 #include <QMenu>
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "kit/ui/CommandActions.h"
 #include "kit/ui/Mnemonics.h"
 #include "shell/Commands.h"
 
@@ -102,7 +105,7 @@ constexpr int kCheckable[] = {CMD_TOOLBAR_DISPLAY, CMD_TOOLBAR_TOP,  CMD_TOOLBAR
 
 }  // namespace
 
-MainMenu::MainMenu(QWidget* parent) : QMenuBar(parent) {
+MainMenu::MainMenu(QWidget* parent, kit::ui::CommandActions& commands) : QMenuBar(parent), m_commands(commands) {
   for (const auto& [title, entries] : kMenus) {
     QMenu* top = addMenu(kit::ui::MnemonicText(title));
     m_menus[title] = top;
@@ -118,11 +121,8 @@ MainMenu::MainMenu(QWidget* parent) : QMenuBar(parent) {
       } else if (e.command == kEnd) {
         stack.pop_back();
       } else {
-        QAction* action = menu->addAction(kit::ui::MnemonicText(e.label));
-        action->setData(e.command);
-        for (int c : kCheckable)
-          if (c == e.command) action->setCheckable(true);
-        m_items[e.command] = action;
+        const bool checkable = std::find(std::begin(kCheckable), std::end(kCheckable), e.command) != std::end(kCheckable);
+        menu->addAction(commands.Add(e.command, e.label, checkable));
       }
     }
   }
@@ -132,26 +132,9 @@ MainMenu::MainMenu(QWidget* parent) : QMenuBar(parent) {
       if (onPrepare) onPrepare(name.c_str(), menu);
     });
   }
-  connect(this, &QMenuBar::triggered, this, [this](QAction* action) {
-    bool ok = false;
-    int command = action->data().toInt(&ok);
-    if (ok && command > 0 && onCommand) onCommand(command);
-  });
 }
 
-QAction* MainMenu::Item(int command) const {
-  auto it = m_items.find(command);
-  return it == m_items.end() ? nullptr : it->second;
-}
-
-void MainMenu::ForgetItemsOf(const QMenu* menu) {
-  for (auto it = m_items.begin(); it != m_items.end();) {
-    if (menu->actions().contains(it->second))
-      it = m_items.erase(it);
-    else
-      ++it;
-  }
-}
+QAction* MainMenu::Item(int command) const { return m_commands.Find(command); }
 
 QMenu* MainMenu::Submenu(const char* title) const {
   auto it = m_menus.find(title);

@@ -1,28 +1,30 @@
 #pragma once
-// The main window's menu bar, built from a table. Every item carries its command number; the window
-// handles them all in one place.
+// The main window's menu bar, built from a table. Its items are the window's command actions, which
+// its keys and tool bar share.
 #include <QMenuBar>
 #include <functional>
 #include <map>
+#include <string>
+
+namespace kit::ui {
+class CommandActions;
+}
 
 namespace shell::ui {
 
 class MainMenu final : public QMenuBar {
  public:
-  explicit MainMenu(QWidget* parent = nullptr);
+  MainMenu(QWidget* parent, kit::ui::CommandActions& commands);
 
+  // The command's action; null for a command the table does not hold.
   QAction* Item(int command) const;
-  // Before a menu is rebuilt: its old items are no longer found by Item().
-  void ForgetItemsOf(const QMenu* menu);
   QMenu* Submenu(const char* title) const;
 
-  // Called with the command number of any chosen item.
-  std::function<void(int)> onCommand;
   // Called before a submenu opens, with its title as written in the table ("~Message", ...).
   std::function<void(const char* title, QMenu*)> onPrepare;
 
  private:
-  std::map<int, QAction*> m_items;
+  kit::ui::CommandActions& m_commands;
   std::map<std::string, QMenu*> m_menus;
 };
 

@@ -6,6 +6,7 @@
 #include "compose/ui/MessageWin.h"
 #include "kit/ui/CellBox.h"
 #include "shell/IndexRows.h"
+#include "shell/ViewCommands.h"
 #include "shell/WindowMessages.h"
 #include "store/MailEntry.h"
 
@@ -138,10 +139,10 @@ void OutBoxForm::OnMessage(kit::PostedMessage& m) {
   }
 }
 
-void OutBoxForm::AddResendItem(QMenu& menu) { AddItem(menu, "~Resend", 1002); }
+void OutBoxForm::AddResendItem(QMenu& menu) { AddItem(menu, "~Resend", VC_RESEND); }
 
 bool OutBoxForm::OnCommand(int command) {
-  if (command != 1002) return BaseIndexForm::OnCommand(command);
+  if (command != VC_RESEND) return BaseIndexForm::OnCommand(command);
   bool queued = false;
   for (int row : m_box->SelectedRows())
     if (const store::MailEntry* e = EntryAt(row)) queued = QueueForSending(*e) || queued;

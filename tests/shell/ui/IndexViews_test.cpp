@@ -11,6 +11,7 @@
 #include "kit/ui/CellBox.h"
 #include "shell/Commands.h"
 #include "shell/IndexRows.h"
+#include "shell/ViewCommands.h"
 #include "shell/ProgramProfile.h"
 #include "shell/SettingsStore.h"
 #include "shell/Session.h"
@@ -368,7 +369,7 @@ TEST_F(FolderPagesTest, MovingIntoAFolderThatHoldsTheFirstFileMovesOnlyTheSecond
   window.show();
   ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
   window.Inbox()->Box()->SelectAllRows();
-  window.Inbox()->OnCommand(kMoveNewCommand + 1);  // "Work" already holds 30E70001.RCV
+  window.Inbox()->OnCommand(MoveCopyMenuCommand(true, 0));  // "Work" already holds 30E70001.RCV
   ASSERT_EQ(window.Inbox()->RowCount(), 1);
   EXPECT_TRUE(store::FindMailEntry(*window.Inbox()->List(), "30E70001.RCV"));
   EXPECT_TRUE(std::filesystem::exists(dir / "mail/30E70001.RCV"));
@@ -383,7 +384,7 @@ TEST_F(FolderPagesTest, MoveToASubmenuFolderAndLogOutEmptiesTheViews) {
   window.show();
   ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
   window.Inbox()->Box()->SelectOnly(0);
-  window.Inbox()->OnCommand(kMoveNewCommand + 1);  // "Work", the only submenu folder
+  window.Inbox()->OnCommand(MoveCopyMenuCommand(true, 0));  // "Work", the only submenu folder
   EXPECT_EQ(window.Inbox()->RowCount(), 0);
   EXPECT_TRUE(std::filesystem::exists(dir / "mail/F001/30E70004.RCV"));
   EXPECT_FALSE(std::filesystem::exists(dir / "mail/30E70004.RCV"));

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <filesystem>
 
@@ -62,11 +63,12 @@ class MailWinTest : public ::testing::Test {
     CurrentOptions() = StartupOptions{};
   }
   // A profile that is not on its first run: saved settings with a host, so no log-in is asked.
-  void WriteProfile() {
+  void WriteProfile(bool removeFromServer = false) {
     auto s = UserSettings::Defaults();
     SetField(s.popHost, "127.0.0.1");
     SetField(s.popPassword, "pw");
     s.autoCheck = 0;  // the window's retrieval thread reaches for no server
+    s.removeFromServer = removeFromServer ? 1 : 0;
     ASSERT_TRUE(SaveSettings(s, dir / "mail.cfg"));
   }
   TempDir dir;
@@ -182,6 +184,31 @@ TEST_F(MailWinTest, MovingAHiddenToolBarShowsItAndStoresItsPlace) {
   ProgramProfile stored("OSTRC.INI");
   EXPECT_EQ(stored.ToolbarLocation(), TB_LEFT);
   EXPECT_TRUE(stored.ViewMode() & kViewToolbar);
+}
+
+// The counter tells a leave-on-server check where to start. Set while the server's copies are
+// removed, it would make the next check delete messages 1..N without fetching them.
+TEST_F(MailWinTest, ResetCounterKeyWorksOnlyWhileTheServerKeepsTheMail) {
+  for (bool remove : {false, true}) {
+    SCOPED_TRACE(remove ? "remove from server" : "leave on server");
+    WriteProfile(remove);
+    WritePopCounter(dir / "mail.cfg", 2);
+    ProgramProfile profile("OSTRC.INI");
+    ui::MailWin window(profile);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+    // Only a dialog that opens inside the key press is answered; the try ends with it.
+    testing_support::WhenModal(
+        [](QWidget* modal) {
+          modal->findChild<QLineEdit*>("754")->setText("7");
+          static_cast<QDialog*>(modal)->accept();
+        },
+        0);
+    QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(ReadPopCounter(dir / "mail.cfg"), remove ? 2 : 7);
+  }
 }
 
 TEST_F(MailWinTest, ExitAsksAndCancelKeepsTheWindow) {
