@@ -1,7 +1,8 @@
 // MIME mail: a 10 MB message of twenty attachments opened in the message window until its text is
 // shown (and the core's part of it alone), and a text search over 10,000 files of mixed MIME mail,
 // decoded as a reader sees it, beside the search of the same files as raw text that the program
-// did before it read MIME.
+// did before it read MIME. And hostile HTML and structure at doubling sizes: cleaning, the text of
+// it and a search's text-only parse each take twice the time for twice the input.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -19,10 +20,12 @@
 #include "compose/ui/MessageWin.h"
 #include "kit/AtomicFile.h"
 #include "kit/ui/CellBox.h"
+#include "mime/HtmlText.h"
 #include "mime/MimeMessage.h"
 #include "shell/ui/IndexForm.h"
 #include "store/IndexLine.h"
 #include "store/MailMessage.h"
+#include "support/HostileMime.h"
 
 namespace {
 
@@ -242,6 +245,50 @@ void BM_TextSearchRaw(benchmark::State& state) {
   state.counters["matches"] = matches;
 }
 BENCHMARK(BM_TextSearchRaw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Hostile input of state.range(0) bytes: the time per doubling is what shows whether it is linear.
+void RunOnHostile(benchmark::State& state, const std::string& input, auto&& work) {
+  for (auto _ : state) benchmark::DoNotOptimize(work(input));
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(input.size()));
+}
+
+std::size_t Bytes(const benchmark::State& state) { return std::size_t(state.range(0)); }
+
+// "<" that opens no tag, over and over.
+void BM_SafeHtmlStrayLessThan(benchmark::State& state) {
+  RunOnHostile(state, std::string(Bytes(state), '<'), [](const std::string& html) { return mime::SafeHtml(html); });
+}
+BENCHMARK(BM_SafeHtmlStrayLessThan)->RangeMultiplier(2)->Range(64 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
+
+// One tag of many attributes whose values are all character references.
+void BM_SafeHtmlEncodedAttributes(benchmark::State& state) {
+  std::string html = "<p" + testing_support::Repeated(" t=\"&#114;&amp&#x75\"", Bytes(state) / 20) + ">";
+  RunOnHostile(state, html, [](const std::string& h) { return mime::SafeHtml(h); });
+}
+BENCHMARK(BM_SafeHtmlEncodedAttributes)->RangeMultiplier(2)->Range(64 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
+
+// "&" that begins no reference.
+void BM_HtmlToTextAmpersands(benchmark::State& state) {
+  RunOnHostile(state, std::string(Bytes(state), '&'), [](const std::string& html) { return mime::HtmlToText(html); });
+}
+BENCHMARK(BM_HtmlToTextAmpersands)->RangeMultiplier(2)->Range(64 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
+
+std::string TextOnlyPlainText(const std::string& message) {
+  return mime::MimeMessage::Parse(message, mime::MimeMessage::Detail::TextOnly).PlainText();
+}
+
+// What a filter reads of an HTML message of stray "<".
+void BM_TextOnlyParseStrayLessThan(benchmark::State& state) {
+  RunOnHostile(state, testing_support::HtmlMessage(std::string(Bytes(state), '<')), TextOnlyPlainText);
+}
+BENCHMARK(BM_TextOnlyParseStrayLessThan)->RangeMultiplier(2)->Range(64 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
+
+// Empty parts, six bytes each: past the part limit (at 60 KB) the parser reads no further, the
+// scan does.
+void BM_TextOnlyParseEmptyParts(benchmark::State& state) {
+  RunOnHostile(state, testing_support::ManyEmptyParts(Bytes(state) / 6), TextOnlyPlainText);
+}
+BENCHMARK(BM_TextOnlyParseEmptyParts)->RangeMultiplier(2)->Range(8 << 10, 8 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

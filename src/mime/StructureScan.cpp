@@ -29,6 +29,32 @@ bool ReadOtherwise(std::string_view value) {
          std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+// Whether one of the Content-Type fields (one a line) names an enclosed message: its type, comments
+// left out, holds "message" (message/rfc822, /global, /news are parsed as messages; the few other
+// subtypes only make the count larger).
+bool NamesMessage(std::string_view fields) {
+  std::string type;
+  int comment = 0;
+  bool inSubtype = false;
+  for (char c : fields) {
+    if (c == '\n') {
+      if (LowerAscii(type).find("message") != std::string::npos) return true;
+      type.clear();
+      comment = 0;
+      inSubtype = false;
+    } else if (c == '(') {
+      ++comment;
+    } else if (c == ')' && comment > 0) {
+      --comment;
+    } else if (comment == 0 && (c == '/' || c == ';')) {
+      inSubtype = true;
+    } else if (comment == 0 && !inSubtype) {
+      type += c;
+    }
+  }
+  return LowerAscii(type).find("message") != std::string::npos;
+}
+
 }  // namespace
 
 StructureScan::StructureScan(std::size_t maxParts, std::size_t maxHeaderFields)
@@ -99,9 +125,9 @@ void StructureScan::ReadContentType(std::string_view value) {
       std::size_t close = std::min(value.find('"', i + 1), value.size());
       boundary = value.substr(i + 1, close - i - 1);
     } else {
-      std::size_t end = std::min(value.find_first_of("; \t", i), value.size());
+      std::size_t end = std::min(value.find_first_of("; \t\n", i), value.size());
       boundary = value.substr(i, end - i);
-      upToSemicolon = TrimEnd(value.substr(i, std::min(value.find(';', i), value.size()) - i));
+      upToSemicolon = TrimEnd(value.substr(i, std::min(value.find_first_of(";\n", i), value.size()) - i));
     }
     if (ReadOtherwise(boundary) || ReadOtherwise(upToSemicolon) || boundary.size() + 4 > kKeptLine) {
       m_anyDashLine = true;
@@ -132,8 +158,8 @@ void StructureScan::EndLine() {
   if (!m_inHeader) return;
   if (line.empty() || line == "\r") {
     // An enclosed message's own header follows the header of its part.
-    const bool enclosesMessage = m_blockTypeLost || LowerAscii(m_contentType).find("message") != std::string::npos ||
-                                 (!m_blockHasContentType && m_digestSeen);
+    const bool enclosesMessage =
+        m_blockTypeLost || NamesMessage(m_contentType) || (!m_blockHasContentType && m_digestSeen);
     EndHeaderBlock();
     if (enclosesMessage) StartPart();
     return;
@@ -145,7 +171,7 @@ void StructureScan::EndLine() {
     m_inContentType = IsContentTypeField(line);
     if (m_inContentType) {
       m_blockHasContentType = true;
-      m_contentType += ';';
+      m_contentType += '\n';
       m_contentType.append(line.substr(line.find(':') + 1));
     }
   }

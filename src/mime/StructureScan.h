@@ -55,7 +55,7 @@ class StructureScan {
   bool m_inContentType = false;
   bool m_blockHasContentType = false;
   bool m_blockTypeLost = false;  // its Content-Type was too long to keep
-  std::string m_contentType;  // of the header block being read, fields joined by ";"
+  std::string m_contentType;  // of the header block being read, one field a line
   std::unordered_set<std::string> m_boundaries;
   bool m_anyDashLine = false;  // a boundary we cannot read was declared: every "--" line counts
   bool m_digestSeen = false;   // parts without a type may be enclosed messages
