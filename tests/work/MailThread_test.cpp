@@ -329,6 +329,9 @@ class ProfileSwitchCheckTest : public MailThreadTest {
     pop3.lookupService = [this](const std::string& name, const std::string&) {
       return net::Service::Known(name, htons(m_port.load()));
     };
+    // The configured port is tried first: one where nothing listens, so that each check goes on to
+    // the port its user's server has, whatever this machine runs on the POP3 port itself.
+    pop3.configuredPort = ScriptedServer::UnusedPort();
     pop3.fallbackPorts.clear();
     MailThread::Options options;
     options.clock = &m_clock;
