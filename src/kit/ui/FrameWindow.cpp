@@ -105,6 +105,7 @@ void FrameWindow::RestorePlacement(int defaultWidth, int defaultHeight) {
 }
 
 void FrameWindow::ShowPlaced() {
+  RefreshCommands();
   show();
   m_placed = true;
 }

@@ -30,6 +30,7 @@
 #include "spelling/WordListFormat.h"
 #include "spelling/ui/SpellingDlg.h"
 #include "spelling/ui/SynonymDlg.h"
+#include "support/ActionKeys.h"
 #include "support/ModalScript.h"
 #include "support/QtTestApp.h"
 #include "support/RecordingWindow.h"
@@ -256,6 +257,37 @@ TEST_F(EditorTest, SaveAsIsOfferedForANamedFileAndAFailureKeepsTheName) {
   missing->Pane()->insertPlainText("-- \nme\n");
   ASSERT_TRUE(missing->Save());
   EXPECT_EQ(dir.Read("none.sig"), "-- \nme\n");
+}
+
+// A command's menu item, keys and tool-bar button are one action, greyed together: "Save as" needs
+// a file name first.
+TEST_F(EditorTest, EachCommandsMenuItemKeysAndButtonShareOneState) {
+  auto* e = new Editor(0);
+  ASSERT_NE(e->ToolBar(), nullptr);
+  for (const EditorAccelerator& a : kEditorAccelerators) {
+    SCOPED_TRACE(std::string(a.keys));
+    QAction* item = testing_support::MenuAction(*e, a.command);
+    if (!item) item = e->MenuItem(a.command);  // a key without a menu item
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(testing_support::ActionWithKey(*e, a.keys), item);
+  }
+  auto buttonsFollowTheirItems = [&] {
+    for (std::size_t i = 0; i < kEditorToolbar.size(); ++i) {
+      QAction* item = testing_support::MenuAction(*e, kEditorToolbar[i].command);
+      ASSERT_NE(item, nullptr) << i;
+      EXPECT_EQ(e->ToolBar()->Buttons()[i]->isEnabled(), item->isEnabled()) << i;
+    }
+  };
+  const int saveAs = 3;
+  ASSERT_EQ(kEditorToolbar[saveAs].command, ED_SAVE_AS);
+  EXPECT_FALSE(e->ToolBar()->Buttons()[saveAs]->isEnabled());
+  buttonsFollowTheirItems();
+  toSave = QString::fromStdString(dir / "named.txt");
+  dialogs.Answer(kit::MBID_OK);  // "Save Complete"
+  e->ToolBar()->Buttons()[2]->click();  // Save: it asks for the name first
+  EXPECT_EQ(e->FileName(), dir / "named.txt");
+  EXPECT_TRUE(e->ToolBar()->Buttons()[saveAs]->isEnabled());
+  buttonsFollowTheirItems();
 }
 
 TEST_F(EditorTest, ToolBarAndDisplaySettingsAreKeptUnderTheirOwnNames) {

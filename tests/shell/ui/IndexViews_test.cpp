@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolBar>
 #include <filesystem>
 
 #include "kit/ui/CellBox.h"
@@ -25,6 +26,7 @@
 #include "store/IndexLine.h"
 #include "store/MailEntry.h"
 #include "store/MessageCounter.h"
+#include "support/ActionKeys.h"
 #include "support/ModalScript.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedDialogs.h"
@@ -336,6 +338,48 @@ TEST_F(FolderPagesTest, MenuPreparationFollowsTheCurrentView) {
   window.OnCommand(CMD_DELETE);
   EXPECT_EQ(window.FolderIndex()->RowCount(), 2);
   EXPECT_TRUE(dialogs.Boxes().empty());
+}
+
+// A command's menu item, keys and tool-bar button are one action: greyed together whenever what
+// the menu's rule looks at changes, with no menu opened.
+TEST_F(FolderPagesTest, EachCommandsMenuItemKeysAndButtonAreOneAction) {
+  ProgramProfile profile("OSTRC.INI");
+  ui::MailWin window(profile);
+  window.show();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
+  for (const Accelerator& a : kMainAccelerators) {
+    SCOPED_TRACE(std::string(a.keys));
+    QAction* item = window.Menu()->Item(a.command);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(testing_support::ActionWithKey(window, a.keys), item);
+  }
+  auto buttonsFollowTheirItems = [&] {
+    for (const ToolbarButton& b : kMainToolbar) {
+      QAction* item = window.Menu()->Item(b.command);
+      ASSERT_NE(item, nullptr) << b.bitmap;
+      QWidget* button = window.Tools()->widgetForAction(item);
+      ASSERT_NE(button, nullptr) << b.bitmap;
+      EXPECT_EQ(button->isEnabled(), item->isEnabled()) << b.bitmap;
+    }
+  };
+  struct Row {
+    const char* name;
+    std::function<void()> change;
+    bool rowCommands;  // open, print, copy, move and delete apply
+  };
+  const Row rows[] = {
+      {"inbox, nothing selected", [&] { window.OnCommand(WindowListCommand(0, 0)); window.Inbox()->Box()->UnselectAll(); }, false},
+      {"inbox, a row selected", [&] { window.Inbox()->Box()->SelectOnly(0); }, true},
+      {"the folder page", [&] { window.OnCommand(CMD_FOLDER_INDEX); }, false},
+      {"back on the inbox", [&] { window.OnCommand(WindowListCommand(0, 0)); }, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.change();
+    for (int command : {CMD_PRINT_FORMATTED, CMD_PRINT_DRAFT, CMD_COPY_TO_FOLDER, CMD_MOVE_TO_FOLDER, CMD_DELETE})
+      EXPECT_EQ(window.Menu()->Item(command)->isEnabled(), row.rowCommands) << command;
+    buttonsFollowTheirItems();
+  }
 }
 
 TEST_F(FolderPagesTest, DeletingAFolderWhosePageIsOpenClosesThePageFirst) {

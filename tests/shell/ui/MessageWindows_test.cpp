@@ -39,6 +39,7 @@
 #include "work/PrintThread.h"
 #include "editor/ui/Editor.h"
 #include "spelling/WordListFormat.h"
+#include "support/ActionKeys.h"
 #include "support/ScopedEnvironment.h"
 
 using namespace shell;
@@ -117,6 +118,47 @@ TEST_F(MessageWindowsTest, OpeningARowShowsTheMessageWindowWithTheMessage) {
   w->close();
   second->close();
   EXPECT_TRUE(ProcessEventsUntil([&] { return inbox.OpenWindows().empty(); }));
+}
+
+// A command's menu item, keys and tool-bar button are one action, greyed together: a message being
+// written has no next message, nothing to forward, no header display to switch.
+TEST_F(MessageWindowsTest, EachCommandsMenuItemKeysAndButtonShareOneState) {
+  WriteList({{"30E70001.RCV", Plain("one")}, {"30E70002.RCV", Plain("two")}});
+  ui::IndexForm inbox(nullptr, dir / "mail/ostr.ndx");
+  inbox.LoadRows();
+  QPointer<MessageWin> w = Open(inbox, "30E70001.RCV");
+  ASSERT_TRUE(w);
+  for (const compose::MessageAccelerator& a : compose::kMessageAccelerators) {
+    SCOPED_TRACE(std::string(a.keys));
+    ASSERT_NE(w->MenuItem(a.command), nullptr);
+    EXPECT_EQ(testing_support::ActionWithKey(*w, a.keys), w->MenuItem(a.command));
+  }
+  auto buttonsFollowTheirItems = [&] {
+    for (std::size_t i = 0; i < compose::kMessageToolbar.size(); ++i) {
+      const int command = compose::kMessageToolbar[i].command;
+      QAction* item = testing_support::MenuAction(*w, command);
+      if (!item) item = w->MenuItem(command);  // a button without a menu item
+      ASSERT_NE(item, nullptr) << i;
+      EXPECT_EQ(w->ToolBar()->Buttons()[i]->isEnabled(), item->isEnabled()) << i;
+    }
+  };
+  buttonsFollowTheirItems();
+  EXPECT_TRUE(w->MenuItem(compose::MC_NEXT)->isEnabled());
+  WhenModal([](QWidget* header) { static_cast<QDialog*>(header)->accept(); });
+  w->OnCommand(compose::MC_REPLY);  // the window now writes the reply
+  ASSERT_TRUE(w->Form()->Writing());
+  for (int command : {compose::MC_NEXT, compose::MC_FORWARD, compose::MC_DELETE_NEXT, compose::MC_HEADER_DISPLAY})
+    EXPECT_FALSE(w->MenuItem(command)->isEnabled()) << command;
+  buttonsFollowTheirItems();
+  // The key of a greyed command does nothing.
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  QTest::keyClick(w->Form()->ActivePane(), Qt::Key_Plus, Qt::ControlModifier);  // delete, go to next
+  EXPECT_EQ(inbox.RowCount(), 2);
+  EXPECT_TRUE(w);
+  w->Form()->ReplyPane()->SetModified(false);
+  w->close();
+  EXPECT_TRUE(ProcessEventsUntil([&] { return !w; }));
 }
 
 TEST_F(MessageWindowsTest, StepsThroughTheViewAndDeleteNextOnTheLastEntryClosesTheWindow) {
