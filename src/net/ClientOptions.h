@@ -1,6 +1,6 @@
 #pragma once
 // What a protocol client needs from its surroundings beyond the server's name: how long to wait
-// for the server, on which clock, and where service names are looked up. The defaults are the
+// for the server, on which clock, what stops it early, and where service names are looked up. The defaults are the
 // program's; tests shorten the time-out, move a virtual clock or point a service at a test port.
 #include <chrono>
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 namespace kit {
 class Clock;
+class StopSignal;
 }
 
 namespace net {
@@ -30,6 +31,9 @@ struct ClientOptions {
   // Bounds every wait for the server; zero keeps the protocol's own time-outs.
   std::chrono::milliseconds timeout{0};
   kit::Clock* clock = nullptr;  // null: the program's default clock
+  // The owning thread's stop: raised, it ends the conversation at once (a failed operation whose
+  // connection says StopRequested). Null: only the time-outs end a wait.
+  const kit::StopSignal* stop = nullptr;
   // Looks a service up by name and protocol; the services database when empty.
   std::function<Service(const std::string& name, const std::string& protocol)> lookupService;
 

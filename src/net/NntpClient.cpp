@@ -32,7 +32,7 @@ NntpClient::NntpClient(const std::string& host, const ClientOptions& options)
   if (!m_service.Valid()) return;
   m_host = std::make_unique<Host>(host);
   m_connection = std::make_unique<TcpClient>(m_host->Address(), m_service.Port(), options.TimeoutOr(kTimeout),
-                                             options.clock);
+                                             options.clock, options.stop);
   if (!m_connection->Connected()) return;
   // Every initial reply is one line (RFC 3977 section 3.1): reading line by line keeps a long
   // greeting from being taken for the reply to the next command.
@@ -60,12 +60,11 @@ bool NntpClient::GetReply(char* destination) {
   m_replyCode = -1;
   if (!m_connection) return false;
   char line[kLineSize];
-  const long count = m_connection->RecvLine(line, kLineSize);
-  char rest[kLineSize];
-  while (count > 0 && m_connection->LineCut() && m_connection->RecvLine(rest, kLineSize) >= 0) {
-  }
+  const long count = m_connection->RecvStatusLine(line, kLineSize, m_connection->Deadline());
   if (count < 0 || (count == 0 && m_connection->AtEnd())) {
     m_status = -1;
+    // What is left of the line would be read as the answer to the next command.
+    m_connection->Close();
     return false;
   }
   std::strncpy(m_lastReply, line, kReplySize - 1);

@@ -20,6 +20,9 @@ constexpr int kBlockSize = 64 * 1024 + 1;
 // The announced size only sizes the first allocation; a hostile announcement must not reserve
 // gigabytes. Larger messages still arrive whole: the buffer grows.
 constexpr std::int64_t kLargestFirstAllocation = 16 * 1024 * 1024;
+// Mail lines are at most 998 characters (RFC 5322 section 2.1.1), but some senders put a whole
+// HTML part on one line; this takes any of those and still bounds one that never ends.
+constexpr std::size_t kMostMessageLine = 16 * 1024 * 1024;
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
@@ -76,7 +79,7 @@ bool Pop3Client::ConnectTo(const std::string& host, std::uint16_t port) {
   m_connection.reset();
   m_host = std::make_unique<Host>(host);
   auto connection = std::make_unique<TcpClient>(m_host->Address(), port, m_options.TimeoutOr(kTimeout),
-                                                m_options.clock);
+                                                m_options.clock, m_options.stop);
   if (!connection->Connected()) {
     TraceLine("Pop3Client: connect to %s port %d failed (%s, error %d)\n", host.c_str(), ntohs(port),
               connection->LastErrorLabel(), connection->LastError());
@@ -122,18 +125,14 @@ long Pop3Client::ReadResponse(ReadMode mode, std::string& raw) {
   m_status = kPop3Err;
   m_lastResponse[0] = '\0';
   if (!m_connection) return -1;
+  // The whole status line within the time-out from its start: a server that trickles bytes, or
+  // sends empty lines without end, holds the thread no longer than a silent one.
+  const std::int64_t deadline = m_connection->Deadline();
   char buffer[kReadSize];
   long count;
   for (;;) {
-    count = mode == ReadMode::Line ? m_connection->RecvLine(buffer, kReadSize)
-                                   : m_connection->Recv(buffer, kReadSize);
-    if (mode == ReadMode::Line && count > 0) {
-      // A status line longer than the buffer is cut: its rest must not be taken for the next
-      // response.
-      char rest[kReadSize];
-      while (m_connection->LineCut() && m_connection->RecvLine(rest, kReadSize) >= 0) {
-      }
-    }
+    count = mode == ReadMode::Line ? m_connection->RecvStatusLine(buffer, kReadSize, deadline)
+                                   : m_connection->Recv(buffer, kReadSize, deadline);
     if (count < 0 || (count == 0 && (mode == ReadMode::Raw || m_connection->AtEnd()))) break;
     // A line break left over from the previous response (a lone carriage return, or the empty line
     // a greeting can be followed by) is skipped.
@@ -145,15 +144,22 @@ long Pop3Client::ReadResponse(ReadMode mode, std::string& raw) {
   }
   if (count <= 0) {
     m_status = kPop3Err;
+    // What is left of the response would be read as the answer to the next command.
+    m_connection->Close();
     return count;
   }
   // A raw read can end inside the status line (where a TLS record or a TCP segment ends); judged on
   // its first bytes alone a positive response could pass for a negative one. Read on to its end.
   while (mode == ReadMode::Raw && raw.find('\n') == std::string::npos && raw.size() < kReadSize - 1) {
-    const long more = m_connection->Recv(buffer, static_cast<int>(kReadSize - raw.size()));
+    const long more = m_connection->Recv(buffer, static_cast<int>(kReadSize - raw.size()), deadline);
     if (more <= 0) break;
     raw.append(buffer, static_cast<std::size_t>(more));
     count += more;
+  }
+  // The rest of a status line longer than the buffer is no part of what follows.
+  if (mode == ReadMode::Raw && raw.find('\n') == std::string::npos && !m_connection->SkipRestOfLine(raw.size(), deadline)) {
+    m_connection->Close();
+    return -1;
   }
   m_status = ParsePop3Status(raw);
   const std::size_t offset = Pop3TextOffset(raw);
@@ -216,13 +222,6 @@ bool Pop3Client::Dele(int message) {
   return SendCommand(command) && GetResponse(nullptr, 0, ReadMode::Line);
 }
 
-void Pop3Client::SkipRestOfLine() {
-  char rest[kReadSize];
-  do {
-    if (m_connection->RecvLine(rest, kReadSize) < 0) return;
-  } while (m_connection->LineCut());
-}
-
 void Pop3Client::Report(std::int32_t value) const {
   if (m_progress) m_progress(value);
 }
@@ -243,18 +242,16 @@ std::optional<std::string> Pop3Client::ReadMultiLine(const char* command, Transf
     return std::nullopt;
   }
   std::string first;
-  const long count = ReadResponse(ReadMode::Raw, first);
+  ReadResponse(ReadMode::Raw, first);
   const std::size_t feed = first.find('\n');
   if (m_status != kPop3Ok) {
     // A negative response is its status line alone: what came after it is the next reply.
-    if (count > 0 && feed == std::string::npos) SkipRestOfLine();
     if (feed != std::string::npos) m_connection->PutBack(std::string_view(first).substr(feed + 1));
     return std::nullopt;
   }
-  // The status line may arrive in pieces; its rest is no part of the message.
+  // The status line may arrive in pieces (the rest of a long one was skipped while reading it).
   std::string statusLine = first.substr(0, feed);
   std::string pending = feed == std::string::npos ? std::string() : first.substr(feed + 1);
-  if (feed == std::string::npos) SkipRestOfLine();
 
   if (message) {
     m_announcedSize = ParseAnnouncedSize(statusLine);
@@ -273,6 +270,10 @@ std::optional<std::string> Pop3Client::ReadMultiLine(const char* command, Transf
 
   std::int64_t room = m_expectedSize;
   DotTerminator terminator;
+  // Each read waits its own time-out (a large message takes as long as it takes), but no line may
+  // grow without end: a server that never sends a line feed would fill the memory.
+  const std::size_t mostLine = message ? kMostMessageLine : Tcp::kMostStatusLine;
+  std::size_t lineLength = 0;
   bool ended = false;
   bool failed = false;
   std::vector<char> blockBuffer(kBlockSize);
@@ -296,6 +297,13 @@ std::optional<std::string> Pop3Client::ReadMultiLine(const char* command, Transf
       if (ended) {
         m_connection->PutBack(data.substr(used));
         data = data.substr(0, used);
+      }
+      const std::size_t lastFeed = data.rfind('\n');
+      lineLength = lastFeed == std::string_view::npos ? lineLength + data.size() : data.size() - lastFeed - 1;
+      if (lineLength > mostLine) {
+        TraceLine("\nPop receive: a line of more than %zu bytes - transfer broken off\n", mostLine);
+        failed = true;
+        break;
       }
       if (message) Report(static_cast<std::int32_t>(data.size()));
       if (static_cast<std::int64_t>(data.size()) >= room) {

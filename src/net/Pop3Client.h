@@ -64,9 +64,10 @@ class Pop3Client {
   int Stat(int* totalSize = nullptr);
   bool Dele(int message);
   // The message text as the server sent it, less the terminating line and the stuffed points; none
-  // on a negative response. When the server drops or stalls mid-transfer, what arrived is returned
-  // and TransferComplete() is false; the connection is then closed so that no later command (a
-  // DELE) can reach the server in this conversation.
+  // on a negative response. When the server drops or stalls mid-transfer, sends a line without end
+  // (16 MB without a line feed; 4 KB in a listing) or the owner stops the conversation, what
+  // arrived is returned and TransferComplete() is false; the connection is then closed so that no
+  // later command (a DELE) can reach the server in this conversation.
   std::optional<std::string> Retr(int message);
   // The unique-id listing, one "number uid" line per message; same rules as Retr.
   std::optional<std::string> Uidl();
@@ -98,10 +99,10 @@ class Pop3Client {
   bool UpgradeWithStls();
   bool SendCommand(std::string_view command, const char* traceAs = nullptr);
   // Reads a response into raw (the line, or the whole first block in raw mode), sets the status and
-  // the last response; the count read.
+  // the last response; the count read. The status line must end within one time-out from the start
+  // and within Tcp::kMostStatusLine; when it does not, or cannot be read, the connection is closed
+  // (the stream is out of step) and the count is negative or 0.
   long ReadResponse(ReadMode mode, std::string& raw);
-  // Discards the rest of a status line whose first part was read raw.
-  void SkipRestOfLine();
   enum class Transfer { Message, Listing };
   std::optional<std::string> ReadMultiLine(const char* command, Transfer kind);
   void Report(std::int32_t value) const;

@@ -36,7 +36,7 @@ SmtpClient::SmtpClient(const std::string& host, std::string heloName, const Clie
   if (!m_service.Valid()) return;
   m_host = std::make_unique<Host>(host);
   m_connection = std::make_unique<TcpClient>(m_host->Address(), m_service.Port(),
-                                             m_options.TimeoutOr(kGreetingTimeout), m_options.clock);
+                                             m_options.TimeoutOr(kGreetingTimeout), m_options.clock, m_options.stop);
   if (!m_connection->Connected()) {
     TraceLine("SmtpClient: connect to %s failed (%s, error %d)\n", host.c_str(), m_connection->LastErrorLabel(),
               m_connection->LastError());
@@ -156,16 +156,17 @@ bool SmtpClient::GetReply(char* destination) {
     return false;
   }
   char line[kLineSize];
+  // The whole reply, all its lines, within the stage's time-out: a server that keeps sending
+  // cannot hold the thread longer than one that says nothing.
+  const std::int64_t deadline = m_connection->Deadline();
   for (int lines = 0;; ++lines) {
-    const long count = m_connection->RecvLine(line, kLineSize);
+    const long count = m_connection->RecvStatusLine(line, kLineSize, deadline);
     // A closed connection is no reply either.
     if (count < 0 || (count == 0 && m_connection->AtEnd()) || lines >= kMostReplyLines) {
       m_status = -1;
+      // What is left of the reply would be read as the answer to the next command.
+      m_connection->Close();
       break;
-    }
-    // The rest of an over-long line is dropped, not read as the next line.
-    char rest[kLineSize];
-    while (m_connection->LineCut() && m_connection->RecvLine(rest, kLineSize) >= 0) {
     }
     m_replyLines.emplace_back(line);
     std::strncpy(m_lastReply, line, kReplySize - 1);

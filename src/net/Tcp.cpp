@@ -9,10 +9,10 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include "kit/Clock.h"
+#include "kit/StopSignal.h"
 #include "kit/Trace.h"
 
 namespace net {
@@ -25,13 +25,7 @@ constexpr std::int64_t kPollSliceMs = 100;
 Tcp::Tcp() {
   // Close-on-exec: programs the user starts must not inherit a mail server connection.
   m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (m_socket < 0) {
-    RecordError("Tcp::Tcp", errno);
-    return;
-  }
-  const timeval slice{0, kPollSliceMs * 1000};
-  ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice);
-  m_lastError = 0;
+  if (m_socket < 0) RecordError("Tcp::Tcp", errno);
 }
 
 Tcp::~Tcp() { Close(); }
@@ -54,21 +48,32 @@ int Tcp::RecordError(const char* label, int error) {
   return error;
 }
 
-int Tcp::WaitFor(short events, const char* label) {
-  return WaitUntil(events, Clock().Milliseconds() + m_timeout.count(), label);
+std::int64_t Tcp::Deadline() const { return Clock().Milliseconds() + m_timeout.count(); }
+
+bool Tcp::StopRequested() const { return m_stop && m_stop->Raised(); }
+
+bool Tcp::Cancelled(const char* label) {
+  if (!StopRequested()) return false;
+  RecordError(label, ECANCELED);
+  return true;
 }
+
+int Tcp::WaitFor(short events, const char* label) { return WaitUntil(events, Deadline(), label); }
 
 int Tcp::WaitUntil(short events, std::int64_t deadline, const char* label) {
   for (;;) {
+    if (Cancelled(label)) return -1;
     const std::int64_t left = deadline - Clock().Milliseconds();
     if (left <= 0) {
       RecordError(label, ETIMEDOUT);
       return -1;
     }
-    pollfd p{m_socket, events, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(std::min(left, kPollSliceMs)));
+    // The stop signal's descriptor sits beside the socket: raised, it ends the poll at once.
+    pollfd p[2] = {{m_socket, events, 0}, {m_stop ? m_stop->Descriptor() : -1, POLLIN, 0}};
+    const int ready = ::poll(p, 2, static_cast<int>(std::min(left, kPollSliceMs)));
+    if (ready > 0 && p[0].revents == 0) continue;  // the stop: said at the top of the loop
     if (ready > 0) {
-      if (p.revents & POLLNVAL) {
+      if (p[0].revents & POLLNVAL) {
         RecordError(label, EBADF);
         return -1;
       }
@@ -82,7 +87,7 @@ int Tcp::WaitUntil(short events, std::int64_t deadline, const char* label) {
 }
 
 bool Tcp::Connect(std::uint32_t address, std::uint16_t port, const char* label) {
-  if (m_socket < 0) return false;
+  if (m_socket < 0 || Cancelled(label)) return false;
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
   sa.sin_port = port;
@@ -129,13 +134,13 @@ bool Tcp::StartTls(const std::string& host, const TlsTrust& trust) {
   ::fcntl(m_socket, F_SETFL, ::fcntl(m_socket, F_GETFL) | O_NONBLOCK);
   auto layer = TlsLayer::Create(m_socket, host, trust, m_tlsProblem);
   if (!layer) return fail(m_tlsProblem.kind, m_tlsProblem.reason);
-  const std::int64_t deadline = Clock().Milliseconds() + m_timeout.count();
+  const std::int64_t deadline = Deadline();
   for (;;) {
     const TlsLayer::Step step = layer->Handshake();
     if (step == TlsLayer::Step::Done) break;
     if (step == TlsLayer::Step::WantRead || step == TlsLayer::Step::WantWrite) {
       if (WaitUntil(step == TlsLayer::Step::WantRead ? POLLIN : POLLOUT, deadline, "Tcp::StartTls") < 0) {
-        return fail(TlsProblem::Kind::Handshake, "no answer in time");
+        return fail(TlsProblem::Kind::Handshake, m_lastError == ECANCELED ? "stopped" : "no answer in time");
       }
       continue;
     }
@@ -153,7 +158,7 @@ bool Tcp::StartTls(const std::string& host, const TlsTrust& trust) {
 }
 
 long Tcp::SecureSend(const char* data, std::size_t length) {
-  const std::int64_t deadline = Clock().Milliseconds() + m_timeout.count();
+  const std::int64_t deadline = Deadline();
   std::size_t sent = 0;
   while (sent < length) {
     std::size_t count = 0;
@@ -172,9 +177,8 @@ long Tcp::SecureSend(const char* data, std::size_t length) {
   return static_cast<long>(sent);
 }
 
-long Tcp::SecureReceive(char* buffer, std::size_t length, const char* label) {
+long Tcp::SecureReceive(char* buffer, std::size_t length, const char* label, std::int64_t deadline) {
   if (length == 0) return 0;
-  const std::int64_t deadline = Clock().Milliseconds() + m_timeout.count();
   for (;;) {
     std::size_t count = 0;
     const TlsLayer::Step step = m_tls->Read(buffer, length, count);
@@ -191,6 +195,7 @@ long Tcp::SecureReceive(char* buffer, std::size_t length, const char* label) {
 }
 
 long Tcp::Send(const void* data, std::size_t length) {
+  if (Cancelled("Tcp::Send")) return -1;
   if (m_tls) return SecureSend(static_cast<const char*>(data), length);
   const auto* bytes = static_cast<const char*>(data);
   std::size_t sent = 0;
@@ -221,13 +226,14 @@ long Tcp::SendString(std::string_view text, const char* traceAs) {
   return Send(text.data(), text.size());
 }
 
-long Tcp::ReceiveSome(char* buffer, std::size_t length, const char* label) {
-  // The socket's own receive time-out is one poll slice (set in the constructor), so a plain
-  // blocking recv costs one system call when data comes and still looks at the clock in between.
-  if (m_tls) return SecureReceive(buffer, length, label);
-  const std::int64_t deadline = Clock().Milliseconds() + m_timeout.count();
+long Tcp::ReceiveSome(char* buffer, std::size_t length, const char* label, std::optional<std::int64_t> deadline) {
+  // Looked at before every read, not only in waits: a peer that streams without pause must not
+  // keep a stopping thread busy to the end of its message either.
+  if (Cancelled(label)) return -1;
+  const std::int64_t until = deadline ? *deadline : Deadline();
+  if (m_tls) return SecureReceive(buffer, length, label, until);
   for (;;) {
-    const ssize_t n = ::recv(m_socket, buffer, length, 0);
+    const ssize_t n = ::recv(m_socket, buffer, length, MSG_DONTWAIT);
     if (n >= 0) {
       if (n == 0 && length > 0) m_atEnd = true;
       return n;
@@ -237,14 +243,15 @@ long Tcp::ReceiveSome(char* buffer, std::size_t length, const char* label) {
       RecordError(label, errno);
       return -1;
     }
-    if (Clock().Milliseconds() >= deadline) {
-      RecordError(label, ETIMEDOUT);
-      return -1;
-    }
+    if (WaitUntil(POLLIN, until, label) < 0) return -1;
   }
 }
 
-long Tcp::Recv(char* buffer, int size) {
+long Tcp::Recv(char* buffer, int size) { return Receive(buffer, size, std::nullopt); }
+
+long Tcp::Recv(char* buffer, int size, std::int64_t deadline) { return Receive(buffer, size, deadline); }
+
+long Tcp::Receive(char* buffer, int size, std::optional<std::int64_t> deadline) {
   if (!buffer || size <= 0) {
     RecordError("Tcp::Recv", EINVAL);
     return -1;
@@ -257,7 +264,7 @@ long Tcp::Recv(char* buffer, int size) {
     std::memcpy(buffer, m_block.data() + m_cursor, static_cast<std::size_t>(count));
     m_cursor += static_cast<int>(count);
   } else {
-    count = ReceiveSome(buffer, static_cast<std::size_t>(wanted), "Tcp::Recv");
+    count = ReceiveSome(buffer, static_cast<std::size_t>(wanted), "Tcp::Recv", deadline);
   }
   if (count < 0) {
     TraceLine("Recv (erc=%ld)\n", count);
@@ -268,7 +275,11 @@ long Tcp::Recv(char* buffer, int size) {
   return count;
 }
 
-long Tcp::RecvLine(char* out, int capacity) {
+long Tcp::RecvLine(char* out, int capacity) { return ReceiveLine(out, capacity, std::nullopt); }
+
+long Tcp::RecvLine(char* out, int capacity, std::int64_t deadline) { return ReceiveLine(out, capacity, deadline); }
+
+long Tcp::ReceiveLine(char* out, int capacity, std::optional<std::int64_t> deadline) {
   m_lineCut = false;
   // Room for at least one character and the terminator; anything less could never make progress.
   if (!out || capacity < 2) {
@@ -281,7 +292,7 @@ long Tcp::RecvLine(char* out, int capacity) {
   int length = 0;
   for (;;) {
     if (m_cursor >= m_blockLength) {
-      const long n = ReceiveSome(m_block.data(), kBlockSize, "Tcp::RecvLine");
+      const long n = ReceiveSome(m_block.data(), kBlockSize, "Tcp::RecvLine", deadline);
       if (n <= 0) {
         m_blockLength = m_cursor = 0;
         out[0] = '\0';
@@ -320,6 +331,30 @@ long Tcp::RecvLine(char* out, int capacity) {
     room -= rest;
     TraceLine("Partial line (%d): %s \n", rest, out + length - rest);
     m_cursor = m_blockLength;
+  }
+}
+
+long Tcp::RecvStatusLine(char* out, int capacity, std::int64_t deadline) {
+  const long count = RecvLine(out, capacity, deadline);
+  if (count < 0 || !m_lineCut) return count;
+  return SkipRestOfLine(static_cast<std::size_t>(count), deadline) ? count : -1;
+}
+
+bool Tcp::SkipRestOfLine(std::size_t seen, std::int64_t deadline) {
+  char rest[kBlockSize];
+  for (;;) {
+    // More of the line follows what was seen: with nothing left of the allowance it is too long.
+    if (seen >= kMostStatusLine) {
+      RecordError("Tcp::RecvStatusLine", EMSGSIZE);
+      return false;
+    }
+    // Never more room than the allowance: a line that fills it is cut, and known to be too long,
+    // as soon as its bytes are in, without waiting for bytes that may never come.
+    const int capacity = static_cast<int>(std::min<std::size_t>(sizeof rest, kMostStatusLine - seen + 1));
+    const long n = RecvLine(rest, capacity, deadline);
+    if (n < 0) return false;
+    if (!m_lineCut) return true;
+    seen += static_cast<std::size_t>(n);
   }
 }
 

@@ -3,11 +3,13 @@
 //
 // Every wait for the peer (receiving, sending into a full socket, connecting) is bounded by a
 // time-out measured on a kit::Clock, so that a server that goes silent ends the operation with a
-// failure instead of holding the thread (and whatever lock it holds) for ever.
+// failure instead of holding the thread (and whatever lock it holds) for ever. A stop signal, when
+// one is set, ends every wait at once: the program leaving never waits out a time-out.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,7 @@
 
 namespace kit {
 class Clock;
+class StopSignal;
 }
 
 namespace net {
@@ -24,6 +27,9 @@ class Tcp {
  public:
   static constexpr int kBlockSize = 514;
   static constexpr std::chrono::milliseconds kDefaultTimeout{120'000};
+  // The protocols allow 512 octets; what a lenient reading takes from a quirky server before it
+  // counts the line as an attack.
+  static constexpr std::size_t kMostStatusLine = 4096;
 
   Tcp();
   virtual ~Tcp();
@@ -53,10 +59,25 @@ class Tcp {
   // room. What RecvLine has read ahead (or PutBack handed back) is handed out first. The count, 0 at
   // end of stream, negative on failure or time-out.
   long Recv(char* buffer, int size);
+  // The same, the wait ending by deadline (see Deadline).
+  long Recv(char* buffer, int size, std::int64_t deadline);
   // The next line of the stream, without its line feed (a carriage return before it stays). A line
   // longer than capacity − 1 comes back in pieces. The length, 0 at end of stream (and for a bare
-  // line feed), negative on failure or time-out.
+  // line feed), negative on failure or time-out. Each read waits up to the time-out.
   long RecvLine(char* out, int capacity);
+  // The same, but every read ends by deadline (see Deadline): a peer that keeps trickling bytes
+  // cannot stretch one reply past it.
+  long RecvLine(char* out, int capacity, std::int64_t deadline);
+  // The moment one time-out from now on the connection's clock, for a wait that must end as a whole.
+  std::int64_t Deadline() const;
+  // One status line of a reply (SMTP, POP3, NNTP), every read ending by deadline. A line longer
+  // than capacity − 1 is cut, its rest read and dropped; one longer than kMostStatusLine is a
+  // failure (EMSGSIZE), so that a peer sending an endless line costs neither memory nor time. The
+  // length, 0 at end of stream (and for a bare line feed), negative on failure, time-out or stop.
+  long RecvStatusLine(char* out, int capacity, std::int64_t deadline);
+  // Reads and drops the rest of a status line of which `seen` bytes were taken already, by
+  // deadline. False on failure, time-out or stop, or when the line is longer than kMostStatusLine.
+  bool SkipRestOfLine(std::size_t seen, std::int64_t deadline);
   // Whether the last RecvLine returned a piece of a longer line: the rest follows as the next line.
   bool LineCut() const { return m_lineCut; }
   // Whether the peer has closed its side.
@@ -83,6 +104,11 @@ class Tcp {
   std::chrono::milliseconds Timeout() const { return m_timeout; }
   // The clock the time-outs are measured on (the program's default clock when none is set).
   void SetClock(kit::Clock* clock) { m_clock = clock; }
+  // Once stop is raised every wait and every later receive, send or connect fails with ECANCELED.
+  // The signal must outlive the connection; null: nothing stops it but its time-outs.
+  void SetStopSignal(const kit::StopSignal* stop) { m_stop = stop; }
+  // Whether the owner asked to stop: a failure then is the stop, not the peer's doing.
+  bool StopRequested() const;
 
  protected:
   // Connects to address and port (both in network byte order); false with the error recorded.
@@ -96,9 +122,13 @@ class Tcp {
   int WaitFor(short events, const char* label);
   int WaitUntil(short events, std::int64_t deadline, const char* label);
   long SecureSend(const char* data, std::size_t length);
-  long SecureReceive(char* buffer, std::size_t length, const char* label);
-  // One receive of at most length bytes, waiting up to the time-out.
-  long ReceiveSome(char* buffer, std::size_t length, const char* label);
+  long SecureReceive(char* buffer, std::size_t length, const char* label, std::int64_t deadline);
+  // One receive of at most length bytes, waiting until deadline (none: up to the time-out).
+  long ReceiveSome(char* buffer, std::size_t length, const char* label, std::optional<std::int64_t> deadline = {});
+  long ReceiveLine(char* out, int capacity, std::optional<std::int64_t> deadline);
+  long Receive(char* buffer, int size, std::optional<std::int64_t> deadline);
+  // True (with ECANCELED recorded under label) when the owner asked to stop.
+  bool Cancelled(const char* label);
   int Ready(short events, const char* label);
   kit::Clock& Clock() const;
 
@@ -112,6 +142,7 @@ class Tcp {
   const char* m_lastErrorLabel = "";
   std::chrono::milliseconds m_timeout = kDefaultTimeout;
   kit::Clock* m_clock = nullptr;
+  const kit::StopSignal* m_stop = nullptr;
   std::unique_ptr<TlsLayer> m_tls;
   TlsProblem m_tlsProblem;
 };

@@ -27,6 +27,7 @@
 #include "work/ReceivedMessage.h"
 #include "work/StartDate.h"
 #include "work/StatusPost.h"
+#include "work/StoppableSleep.h"
 
 namespace work {
 
@@ -105,9 +106,11 @@ MailThread::MailThread(std::string indexPath, Windows windows, Options options)
 }
 
 MailThread::~MailThread() {
-  m_stop = true;
+  RequestStop();
   m_thread.reset();
 }
+
+void MailThread::RequestStop() { m_stop.Raise(); }
 
 kit::Clock& MailThread::Clock() const { return m_options.clock ? *m_options.clock : kit::DefaultClock(); }
 
@@ -141,7 +144,7 @@ void MailThread::Exec() {
   auto interval = [] { return CheckIntervalMinutes(); };
   TraceLine("MT::Exec\n");
   int clockCounter = 0;
-  while (!m_stop) {
+  while (!m_stop.Raised()) {
     if (m_purgeCount > 0) {
       Purge();
       m_countdown = 0;
@@ -187,7 +190,8 @@ void MailThread::Polling() {
     backgroundBeep = conversation.Settings().backgroundBeep != 0;
     result = conversation.Settings().readVia == 1 ? CheckPop3(conversation) : CheckLocal(conversation);
   }
-  if (!result) return;
+  // A stopped check says nothing: its end is the program's or the user's doing, not the server's.
+  if (!result || m_stop.Raised()) return;
 
   if (*result >= 0 && m_windows.main.Alive()) {
     const std::string count = *result == 0   ? std::string("No new messages")
@@ -217,13 +221,14 @@ std::optional<int> MailThread::CheckPop3(const Conversation& conversation) {
     if (remove) {
       shell::WritePopCounter(profile, 0);
       m_nextIndex = 1;
-    } else if (m_serverCount + 1 < m_nextIndex) {
+    } else if (m_serverCount + 1 < m_nextIndex && !m_stop.Raised()) {
       m_windows.main.Post(shell::UM_COUNTMISMATCH, m_serverCount, m_nextIndex);
       return std::nullopt;
     }
   } else if (result != kStoreUnavailable) {
     if (remove) shell::WritePopCounter(profile, 0);
-    Status(m_pop3Failure.empty()
+    if (!m_stop.Raised())
+      Status(m_pop3Failure.empty()
                ? net::Pop3Client::StageErrorText(result, shell::FieldText(conversation.Settings().popHost))
                : m_pop3Failure);
   }
@@ -262,7 +267,7 @@ int MailThread::RetrievePop3(const Conversation& conversation, std::int32_t star
   // What a check killed part-way left goes first: at the first check after a restart.
   store::RemoveInterruptedArrivals(indexPath);
   int code = 0;
-  auto client = OpenPop3(conversation.published, m_options.pop3, m_options.clock, code, m_windows.main);
+  auto client = OpenPop3(conversation.published, m_options.pop3, m_options.clock, &m_stop, code, m_windows.main);
   m_pop3Failure.clear();
   if (code != 0) {
     m_pop3Failure = Pop3FailureText(*client, code, shell::FieldText(conversation.Settings().popHost));
@@ -317,7 +322,7 @@ int MailThread::RetrievePop3(const Conversation& conversation, std::int32_t star
   auto leaveOnServer = [&](std::int32_t number, std::string status) {
     kit::Dialogs().Alarm(kit::WA_WARNING);
     Status(std::move(status));
-    Clock().Sleep(3000ms);
+    SleepUnlessStopped(Clock(), 3000ms, m_stop);
     firstUnsaved = std::min(firstUnsaved, number);
   };
 
@@ -372,7 +377,7 @@ int MailThread::RetrievePop3(const Conversation& conversation, std::int32_t star
     if (batch->Count() >= kBatchMessages || batch->Bytes() >= kBatchBytes || batch->Age() >= kBatchAge) secure();
   };
 
-  for (std::int32_t i = start; i <= count && !m_stop; ++i) {
+  for (std::int32_t i = start; i <= count && !m_stop.Raised(); ++i) {
     if (!client->Connected()) break;  // dropped mid-check: the rest waits for the next check
     lastWritten = std::min(i - 1, firstUnsaved - 1);
     Status(Format("Retrieving message #%d of %d ...", i, count));
@@ -383,7 +388,7 @@ int MailThread::RetrievePop3(const Conversation& conversation, std::int32_t star
       text.reset();  // a cut-off transfer is never stored as if it were the message
       if (!client->Connected() || attempt == kRetrAttempts) break;
       secure();  // nothing written waits through the pauses
-      Clock().Sleep(1000ms);
+      if (!SleepUnlessStopped(Clock(), 1000ms, m_stop)) break;
     }
     TraceLine("\nMessage #%d: %p (%s)\n", i, text ? static_cast<const void*>(text->data()) : nullptr,
               TimeText(Clock()).c_str());
@@ -392,7 +397,7 @@ int MailThread::RetrievePop3(const Conversation& conversation, std::int32_t star
       secure();
       kit::Dialogs().Alarm(kit::WA_WARNING);
       Status(Format("Error fetching #%d - skipped", i));
-      Clock().Sleep(3000ms);
+      SleepUnlessStopped(Clock(), 3000ms, m_stop);
       handledThrough = i;
       continue;
     }
@@ -438,6 +443,7 @@ int MailThread::ImportLocal(const Conversation& conversation, const NewFileList&
   bool failed = false;
   int number = 0;
   for (const auto& file : files.Files()) {
+    if (m_stop.Raised()) break;  // what is taken in is durable; the rest waits in place
     ++number;
     Status(Format("Importing message #%d of %d ...", number, total));
     const std::string source = mailPath + "/" + file.name;
@@ -447,7 +453,10 @@ int MailThread::ImportLocal(const Conversation& conversation, const NewFileList&
     std::string text;
     bool read = false;
     for (int retry = 0; retry <= kOpenRetries && !read; ++retry) {
-      if (retry > 0) Clock().Sleep(500ms);
+      if (retry > 0) {
+        if (m_stop.Raised()) break;
+        Clock().Sleep(500ms);
+      }
       const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd < 0) break;
       if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -475,7 +484,7 @@ int MailThread::ImportLocal(const Conversation& conversation, const NewFileList&
       Status(saved == SaveResult::NotCreated   ? Format("Error saving #%d - leaving on server", number)
              : saved == SaveResult::NotWritten ? Format("Error writing #%d (disk full?) - leaving on server", number)
                                                : Format("Error indexing #%d - leaving on server", number));
-      Clock().Sleep(3000ms);
+      SleepUnlessStopped(Clock(), 3000ms, m_stop);
       failed = true;
       continue;
     }
@@ -517,14 +526,17 @@ int MailThread::Purge() {
   }
   if (count <= 0 || conversation.indexPath.empty()) return 0;
   int code = 0;
-  auto client = OpenPop3(conversation.published, m_options.pop3, m_options.clock, code, m_windows.main);
+  auto client = OpenPop3(conversation.published, m_options.pop3, m_options.clock, &m_stop, code, m_windows.main);
   if (code == 0)
     for (std::int32_t i = 1; i <= count; ++i) {
       Status(Format("Purging message #%d of %d ...", i, count));
       client->Dele(i);
     }
-  if (client->Connected()) client->Quit();
+  const bool quit = client->Connected() && client->Quit();
   if (code != 0) return code;
+  // Stopped before its QUIT was answered, the server deleted nothing (RFC 1939 section 6): the
+  // counter stays as it was.
+  if (!quit && m_stop.Raised()) return 0;
   m_nextIndex = 1;
   shell::WritePopCounter(conversation.published.profileFile, 0);
   return count;

@@ -12,6 +12,7 @@
 
 #include "kit/Clock.h"
 #include "kit/MutexSemaphore.h"
+#include "kit/StopSignal.h"
 #include "kit/Thread.h"
 #include "kit/Window.h"
 #include "net/Pop3Client.h"
@@ -45,6 +46,11 @@ class MailThread {
   ~MailThread();
   MailThread(const MailThread&) = delete;
   MailThread& operator=(const MailThread&) = delete;
+
+  // Asks the thread to end without waiting for it: a conversation in flight stops at once (its
+  // blocked connect, receive or send wakes), keeps what is already durable and reports nothing.
+  // The destructor then joins quickly. Owners of several threads ask each before joining any.
+  void RequestStop();
 
   // Set by the main window; read by the thread at every tick. An empty index path (nobody logged
   // in) makes every check do nothing. A check takes the path together with the published settings,
@@ -123,7 +129,7 @@ class MailThread {
   // The status text of the last failed POP3 opening; this thread's own.
   std::string m_pop3Failure;
   std::atomic<std::int32_t> m_countdown{0};
-  std::atomic<bool> m_stop{false};
+  kit::StopSignal m_stop;
 
   // Progress of the message being fetched.
   std::int32_t m_fullSize = 0;

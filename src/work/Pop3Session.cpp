@@ -6,7 +6,8 @@ namespace work {
 namespace {
 
 std::unique_ptr<net::Pop3Client> OpenOnce(const shell::SettingsSnapshot& account,
-                                          const std::optional<net::Pop3Options>& given, kit::Clock* clock, int& code) {
+                                          const std::optional<net::Pop3Options>& given, kit::Clock* clock,
+                                          const kit::StopSignal* stop, int& code) {
   const shell::ConnectionSettings& connection = account.settings.connection;
   net::Pop3Options options;
   if (given) {
@@ -22,6 +23,7 @@ std::unique_ptr<net::Pop3Client> OpenOnce(const shell::SettingsSnapshot& account
     options.fallbackPorts = {995};
   }
   if (!options.clock) options.clock = clock;
+  if (!options.stop) options.stop = stop;
   const shell::UserSettings& s = account.settings;
   auto client = std::make_unique<net::Pop3Client>(shell::FieldText(s.popHost), shell::FieldText(s.popUserName),
                                                   shell::EffectivePopPassword(s),
@@ -40,13 +42,13 @@ std::unique_ptr<net::Pop3Client> OpenOnce(const shell::SettingsSnapshot& account
 }  // namespace
 
 std::unique_ptr<net::Pop3Client> OpenPop3(const shell::SettingsSnapshot& account,
-                                          const std::optional<net::Pop3Options>& given, kit::Clock* clock, int& code,
-                                          const kit::WindowRef& main) {
-  auto client = OpenOnce(account, given, clock, code);
-  if (code == 0) return client;
+                                          const std::optional<net::Pop3Options>& given, kit::Clock* clock,
+                                          const kit::StopSignal* stop, int& code, const kit::WindowRef& main) {
+  auto client = OpenOnce(account, given, clock, stop, code);
+  if (code == 0 || (stop && stop->Raised())) return client;
   shell::SettingsSnapshot trusting = account;
   if (!TrustOnRequest(client->SecurityProblem(), trusting, main)) return client;
-  return OpenOnce(trusting, given, clock, code);
+  return OpenOnce(trusting, given, clock, stop, code);
 }
 
 net::Security ClientSecurity(std::int16_t stored) {

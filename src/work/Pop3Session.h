@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/Clock.h"
+#include "kit/StopSignal.h"
 #include "kit/Window.h"
 #include "net/Pop3Client.h"
 #include "shell/Session.h"
@@ -14,13 +15,14 @@ namespace work {
 
 // Opens the account of `account` (its host, user name and password). `code` becomes 0, or the stage
 // code of the step that failed (the client is returned all the same, so that the caller can end
-// the conversation). Without `options` the snapshot's POP3 port is used.
+// the conversation). Without `options` the snapshot's POP3 port is used. `stop` (when set) ends the
+// conversation at once when raised.
 // The connection's protection and the trusted certificates are always the account's. A certificate
 // refused as untrusted is put to the user (see TrustOnRequest, `main` takes the pin), and once
 // trusted the conversation is opened again at once.
 std::unique_ptr<net::Pop3Client> OpenPop3(const shell::SettingsSnapshot& account,
-                                          const std::optional<net::Pop3Options>& options, kit::Clock* clock, int& code,
-                                          const kit::WindowRef& main);
+                                          const std::optional<net::Pop3Options>& options, kit::Clock* clock,
+                                          const kit::StopSignal* stop, int& code, const kit::WindowRef& main);
 
 // The account's connection protection as the protocol clients take it.
 net::Security ClientSecurity(std::int16_t stored);

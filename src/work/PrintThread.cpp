@@ -17,9 +17,13 @@ PrintThread::PrintThread(kit::WindowRef main, Options options) : m_main(std::mov
 }
 
 PrintThread::~PrintThread() {
-  m_stop = true;
-  m_gate.Unblock();
+  RequestStop();
   m_thread.reset();
+}
+
+void PrintThread::RequestStop() {
+  m_stop.Raise();
+  m_gate.Unblock();
 }
 
 kit::Clock& PrintThread::Clock() const { return m_options.clock ? *m_options.clock : kit::DefaultClock(); }
@@ -41,9 +45,9 @@ void PrintThread::Body() {
   TraceLine("Viewer exec\n");
   SleepUnlessStopped(Clock(), 10000ms, m_stop);
   TraceLine("Viewer wake\n");
-  while (!m_stop) {
+  while (!m_stop.Raised()) {
     m_gate.WaitForTurn();
-    if (m_stop) break;
+    if (m_stop.Raised()) break;
     if (!SleepUnlessStopped(Clock(), 250ms, m_stop)) break;
     Pass();
     SleepUnlessStopped(Clock(), 500ms, m_stop);
@@ -51,7 +55,7 @@ void PrintThread::Body() {
 }
 
 void PrintThread::Pass() {
-  while (m_queue.First() && !m_stop) PrintFirst();
+  while (m_queue.First() && !m_stop.Raised()) PrintFirst();
 }
 
 void PrintThread::PrintFirst() {

@@ -8,6 +8,7 @@
 
 #include "kit/Clock.h"
 #include "kit/Queue.h"
+#include "kit/StopSignal.h"
 #include "kit/Thread.h"
 #include "kit/Window.h"
 #include "work/PrintQueueEntry.h"
@@ -33,6 +34,11 @@ class PrintThread {
   PrintThread(const PrintThread&) = delete;
   PrintThread& operator=(const PrintThread&) = delete;
 
+  // Asks the thread to end without waiting for it; the destructor then joins quickly. Owners of
+  // several threads ask each before joining any.
+  // Called on the constructing (window) thread, like the destructor.
+  void RequestStop();
+
   enum class Release { No, Yes };
   // With Release::Yes (the last of several selected messages) the thread is let through once.
   void Enqueue(const std::string& fileName, const std::string& indexEntry, const std::string& templateName,
@@ -51,7 +57,7 @@ class PrintThread {
   Options m_options;
   RunGate m_gate;
   tQueue<PrintQueueEntry> m_queue;
-  std::atomic<bool> m_stop{false};
+  kit::StopSignal m_stop;
   std::unique_ptr<bThread> m_thread;
 };
 

@@ -48,9 +48,13 @@ SendThread::SendThread(bMutexSemaphore& networkLock, Windows windows, Options op
 }
 
 SendThread::~SendThread() {
-  m_stop = true;
-  m_gate.Unblock();
+  RequestStop();
   m_thread.reset();
+}
+
+void SendThread::RequestStop() {
+  m_stop.Raise();
+  m_gate.Unblock();
 }
 
 kit::Clock& SendThread::Clock() const { return m_options.clock ? *m_options.clock : kit::DefaultClock(); }
@@ -77,9 +81,9 @@ void SendThread::RunPass() { m_gate.Open(); }
 
 void SendThread::Body() {
   SleepUnlessStopped(Clock(), std::chrono::milliseconds(500), m_stop);
-  while (!m_stop) {
+  while (!m_stop.Raised()) {
     m_gate.WaitForTurn();
-    if (m_stop) break;
+    if (m_stop.Raised()) break;
     Pass();
     SleepUnlessStopped(Clock(), std::chrono::milliseconds(500), m_stop);
   }
@@ -87,7 +91,7 @@ void SendThread::Body() {
 
 void SendThread::Pass() {
   Status("Sending ...");
-  while (m_queue.First() && !m_stop) {
+  while (m_queue.First() && !m_stop.Raised()) {
     if (!ProcessEntry()) break;
     if (m_failed) break;
   }
@@ -132,7 +136,7 @@ bool SendThread::SendViaPop3(const shell::SettingsSnapshot& account, const store
   const std::string host = shell::FieldText(account.settings.popHost);
   Status(Format("Connecting to %s (%s) ...", host.c_str(), "POP Server"));
   int code = 0;
-  auto client = OpenPop3(account, m_options.pop3, m_options.clock, code, m_windows.main);
+  auto client = OpenPop3(account, m_options.pop3, m_options.clock, &m_stop, code, m_windows.main);
   if (code == 0 && !client->XtndXmit({}, net::Pop3Client::XmitEnd::Open)) {
     code = net::Pop3Client::kXmitRefused;
   } else if (code == 0) {
@@ -155,6 +159,7 @@ bool SendThread::SendViaPop3(const shell::SettingsSnapshot& account, const store
   Progress(-1);
   if (code != 0) {
     m_failed = true;
+    if (m_stop.Raised()) return false;  // stopped, not failed: nothing to tell
     std::string text = Pop3FailureText(*client, code, host);
     Status(text.empty() ? kUnsuccessful : text);
     kit::Dialogs().Alarm(kit::WA_ERROR);
@@ -175,8 +180,18 @@ bool SendThread::SendViaSmtp(const shell::SettingsSnapshot& account, store::Mail
   options.security = ClientSecurity(connection.smtpSecurity);
   options.trust.pinned = connection.trustedCertificates;
   if (connection.smtpPort != 0) options.port = connection.smtpPort;
+  options.stop = &m_stop;
   net::SmtpClient client(host, helo, options);
+  // Stopped, the conversation ends without a word to the user: the message stays unsent, and
+  // nothing the server has not acknowledged is taken for sent.
+  auto stopped = [this] {
+    if (!m_stop.Raised()) return false;
+    Progress(-1);
+    m_failed = true;
+    return true;
+  };
   if (client.SecurityProblem()) {
+    if (stopped()) return false;
     // Once the user trusts the certificate the message goes at once; the pin then holds, so a
     // second refusal is never asked about again.
     shell::SettingsSnapshot trusting = account;
@@ -192,6 +207,7 @@ bool SendThread::SendViaSmtp(const shell::SettingsSnapshot& account, store::Mail
   }
   if (client.Connected() && !connection.smtpUser.empty() &&
       !client.Authenticate(connection.smtpUser, connection.smtpPassword)) {
+    if (stopped()) return false;
     Progress(-1);
     Status(client.AuthProblem());
     client.Quit();
@@ -200,6 +216,7 @@ bool SendThread::SendViaSmtp(const shell::SettingsSnapshot& account, store::Mail
     return false;
   }
   if (!client.Connected()) {
+    if (stopped()) return false;
     Progress(-1);
     Status(Format("SMTP service unavailable: %s", host.c_str()));
     if (!m_unavailableReported.exchange(1)) kit::Dialogs().Alarm(kit::WA_ERROR);
@@ -262,6 +279,7 @@ bool SendThread::SendViaSmtp(const shell::SettingsSnapshot& account, store::Mail
     ok = transaction(outgoing.header + mime::EncodedField("Bcc", bcc) + "\n" + MailerLine() + outgoing.body);
   }
 
+  if (!ok && stopped()) return false;
   Status("Sending quit ...");
   client.Quit();
   Progress(-1);
@@ -301,6 +319,7 @@ bool SendThread::ProcessEntry() {
     // the settings of the user who queued it, or not at all.
     const shell::SettingsSnapshot account = shell::PublishedSettings();
     if (entry->generation != m_generation) return drop();
+    if (m_stop.Raised()) return false;  // the network came free because everything is stopping
     m_failed = false;
     Progress(0);
     if (message.header.empty() && message.body.empty()) {
@@ -320,6 +339,8 @@ bool SendThread::ProcessEntry() {
                             kit::MakePayload(entry->fileName));
     }
   }
+  // A stopped send leaves its entry as it was: the message waits in its outbox, unsent.
+  if (!sent && m_stop.Raised()) return false;
   Finish(*entry, sent);
   return true;
 }

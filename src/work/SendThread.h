@@ -10,6 +10,7 @@
 #include "kit/Clock.h"
 #include "kit/MutexSemaphore.h"
 #include "kit/Queue.h"
+#include "kit/StopSignal.h"
 #include "kit/Thread.h"
 #include "kit/Window.h"
 #include "net/ClientOptions.h"
@@ -48,6 +49,12 @@ class SendThread {
   ~SendThread();
   SendThread(const SendThread&) = delete;
   SendThread& operator=(const SendThread&) = delete;
+
+  // Asks the thread to end without waiting for it: a conversation in flight stops at once (its
+  // blocked connect, receive or send wakes), keeps what is already durable and reports nothing.
+  // The destructor then joins quickly. Owners of several threads ask each before joining any.
+  // Called on the constructing (window) thread, like the destructor.
+  void RequestStop();
 
   enum class Release { No, Yes };
   // Queues a message unless the same message is queued already (result 1, the new entry freed);
@@ -90,7 +97,7 @@ class SendThread {
   Options m_options;
   RunGate m_gate;
   tQueue<SendQueueEntry> m_queue;
-  std::atomic<bool> m_stop{false};
+  kit::StopSignal m_stop;
   std::atomic<std::uint32_t> m_generation{0};
   std::atomic<bool> m_failed{false};
   // The "SMTP service unavailable" alarm has sounded for the current run of failures.

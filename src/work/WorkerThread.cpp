@@ -16,17 +16,19 @@ WorkerThread::WorkerThread(kit::WindowRef outbox, Options options) : m_outbox(st
 
 WorkerThread::~WorkerThread() {
   kit::ObjectRegistry::Instance().RemoveObject(kWorkerThreadObject, this);
-  m_stop = true;
+  RequestStop();
   m_thread.reset();
 }
+
+void WorkerThread::RequestStop() { m_stop.Raise(); }
 
 kit::Clock& WorkerThread::Clock() const { return m_options.clock ? *m_options.clock : kit::DefaultClock(); }
 
 void WorkerThread::Body() {
   SleepUnlessStopped(Clock(), 10000ms, m_stop);
-  while (!m_stop) {
+  while (!m_stop.Raised()) {
     // Ten turns of about six seconds make a minute.
-    for (int counter = 0; !m_stop;) {
+    for (int counter = 0; !m_stop.Raised();) {
       if (!SleepUnlessStopped(Clock(), 1000ms, m_stop)) break;
       if (auto* first = m_queue.First(); first && first->kind == 1) {
         auto entry = m_queue.Pop();
@@ -38,7 +40,7 @@ void WorkerThread::Body() {
       // ">=": an interval shortened while the count was past it still triggers.
       if (interval > 0 && counter / 10 >= interval) break;
     }
-    if (!m_stop) m_outbox.Post(shell::UM_QUEUEUNSENT);
+    if (!m_stop.Raised()) m_outbox.Post(shell::UM_QUEUEUNSENT);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "kit/Clock.h"
 #include "kit/Queue.h"
+#include "kit/StopSignal.h"
 #include "kit/Thread.h"
 #include "kit/Window.h"
 
@@ -36,6 +37,10 @@ class WorkerThread {
   WorkerThread(const WorkerThread&) = delete;
   WorkerThread& operator=(const WorkerThread&) = delete;
 
+  // Asks the thread to end without waiting for it; the destructor then joins quickly. Owners of
+  // several threads ask each before joining any.
+  void RequestStop();
+
   void Enqueue(std::unique_ptr<WorkQueueEntry> entry) { m_queue.Push(std::move(entry)); }
 
  private:
@@ -45,7 +50,7 @@ class WorkerThread {
   kit::WindowRef m_outbox;
   Options m_options;
   tQueue<WorkQueueEntry> m_queue;
-  std::atomic<bool> m_stop{false};
+  kit::StopSignal m_stop;
   std::unique_ptr<bThread> m_thread;
 };
 

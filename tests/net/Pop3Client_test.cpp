@@ -10,6 +10,7 @@
 #include "kit/Clock.h"
 #include "support/LoopbackOptions.h"
 #include "net/Pop3Client.h"
+#include "support/CountingClock.h"
 #include "support/ScriptedServer.h"
 #include "support/TraceCapture.h"
 
@@ -241,19 +242,14 @@ TEST(Pop3Client, UidlEndsWhenTheServerDrops) {
 
 TEST(Pop3Client, SilentServerEndsTheConversationAfterTwoMinutesOnItsClock) {
   ScriptedServer server({S::Hang()});
-  kit::VirtualClock clock;
+  testing_support::CountingClock clock;
   net::Pop3Options options = OptionsFor(server.Port(), 0ms);  // the protocol's own time-out
   options.clock = &clock;
   Pop3Client client("127.0.0.1", "ann", "pw", Pop3Client::PortChoice::ConfiguredFirst, options);
   ASSERT_TRUE(client.Connected());
   std::atomic<int> result{-99};
-  std::atomic<bool> started{false};
-  std::thread reader([&] {
-    started = true;
-    result = client.GetResponse(nullptr, 0, Pop3Client::ReadMode::Line) ? 1 : 0;
-  });
-  while (!started) std::this_thread::sleep_for(1ms);
-  std::this_thread::sleep_for(100ms);
+  std::thread reader([&] { result = client.GetResponse(nullptr, 0, Pop3Client::ReadMode::Line) ? 1 : 0; });
+  ASSERT_TRUE(clock.WaitForReads());  // the deadline is taken
   clock.Advance(121s);
   reader.join();
   EXPECT_EQ(result.load(), 0);
@@ -292,8 +288,7 @@ TEST(Pop3Client, PortFallbackOrder) {
     Pop3Client client("127.0.0.1", "u", "p", Pop3Client::PortChoice::ConfiguredFirst, options);
     EXPECT_FALSE(client.Connected());
     EXPECT_EQ(looked, (std::vector<std::string>{"pop3", "pop"}));
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(server.Connections(), 0);
+    EXPECT_EQ(server.ConnectionsMade(), 0);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <thread>
 
 #include "support/LoopbackOptions.h"
@@ -23,6 +24,7 @@
 #include "support/SmtpSink.h"
 #include "support/TestCertificates.h"
 #include "support/TraceCapture.h"
+#include "support/WaitFor.h"
 
 using testing_support::DovecotServer;
 using testing_support::ScriptedServer;
@@ -160,7 +162,13 @@ TEST_F(SecureServers, RepliesReadAheadCountAsWaiting) {
   auto piped = connect();
   ASSERT_TRUE(piped);
   piped->SendString("CAPA\r\nCAPA\r\nCAPA\r\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // all three replies on the socket
+  // All three replies on the socket: each is at least one record, its text and 22 bytes of
+  // record header and tag (TLS 1.3).
+  const int allThree = 3 * static_cast<int>(reply.size() + 22);
+  ASSERT_TRUE(testing_support::WaitFor([&] {
+    int waiting = 0;
+    return piped->IoCtl(FIONREAD, &waiting, sizeof waiting) == 0 && waiting >= allThree;
+  }));
   std::vector<char> first(reply.size() + 1);
   std::size_t got = 0;
   while (got < reply.size()) {

@@ -12,9 +12,11 @@
 #include "net/Host.h"
 #include "net/Service.h"
 #include "net/TcpClient.h"
+#include "support/CountingClock.h"
 #include "support/ScriptedServer.h"
 
 using namespace std::chrono_literals;
+using testing_support::CountingClock;
 using testing_support::ScriptedServer;
 
 namespace {
@@ -112,19 +114,16 @@ TEST(Tcp, SilentPeerEndsTheReceiveAtTheTimeOut) {
 
 TEST(Tcp, DefaultTimeOutIsTwoMinutesOnTheClientsClock) {
   ScriptedServer server({ScriptedServer::Hang()});
-  kit::VirtualClock clock;
+  CountingClock clock;
   net::TcpClient client(kLoopback, htons(server.Port()), net::Tcp::kDefaultTimeout, &clock);
   std::atomic<long> result{1};
-  std::atomic<bool> started{false};
   std::thread reader([&] {
     char line[64];
-    started = true;
     result = client.RecvLine(line, sizeof line);
   });
-  while (!started) std::this_thread::sleep_for(1ms);
-  std::this_thread::sleep_for(100ms);  // let the reader take its deadline from the clock
+  ASSERT_TRUE(clock.WaitForReads());  // the deadline is taken
   clock.Advance(119s);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(clock.WaitForReads());
   EXPECT_EQ(result.load(), 1) << "gave up before two minutes";
   clock.Advance(2s);
   reader.join();

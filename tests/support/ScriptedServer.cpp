@@ -48,6 +48,11 @@ bool ScriptedServer::WaitUntilHeld(std::chrono::milliseconds limit) {
   return m_holdChanged.wait_for(lock, limit, [this] { return m_held; });
 }
 
+bool ScriptedServer::WaitUntilHeldAt(int nth, std::chrono::milliseconds limit) {
+  std::unique_lock lock(m_holdLock);
+  return m_holdChanged.wait_for(lock, limit, [this, nth] { return m_held && m_holds >= nth; });
+}
+
 void ScriptedServer::Resume() {
   std::lock_guard lock(m_holdLock);
   m_resumed = true;
@@ -74,6 +79,12 @@ ScriptedServer::~ScriptedServer() {
   if (m_thread.joinable()) m_thread.join();
   if (m_client >= 0) ::close(m_client);
   if (m_listener >= 0) ::close(m_listener);
+}
+
+int ScriptedServer::ConnectionsMade() const {
+  std::lock_guard lock(m_acceptLock);
+  pollfd p{m_listener, POLLIN, 0};
+  return m_connections + (::poll(&p, 1, 0) > 0 ? 1 : 0);
 }
 
 std::uint16_t ScriptedServer::UnusedPort() {
@@ -103,6 +114,7 @@ void ScriptedServer::Run() {
     }
     pollfd p{m_listener, POLLIN, 0};
     if (::poll(&p, 1, 20) > 0) {
+      std::lock_guard lock(m_acceptLock);
       m_client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (m_client >= 0) ++m_connections;
     }
@@ -227,6 +239,7 @@ bool ScriptedServer::Play(const Step& step) {
     case Step::Kind::Hold: {
       std::unique_lock lock(m_holdLock);
       m_held = true;
+      ++m_holds;
       m_resumed = false;
       m_holdChanged.notify_all();
       if (!m_holdChanged.wait_for(lock, kStepLimit, [this] { return m_resumed || m_stop; })) {

@@ -53,8 +53,15 @@ class ScriptedServer {
   std::vector<std::string> Lines() const;
   std::string Data() const;
   int Connections() const { return m_connections; }
+  // Connections accepted or waiting to be: one the client has made counts at once, whether or not
+  // the server's thread has taken it yet, so that a test can tell that none was made without
+  // waiting for that thread.
+  int ConnectionsMade() const;
   // Waits until the script has reached a Hold step; false when it did not within `limit`.
   bool WaitUntilHeld(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Waits until the script holds at its nth Hold step (counted from 1), for scripts that hold more
+  // than once.
+  bool WaitUntilHeldAt(int nth, std::chrono::milliseconds limit = std::chrono::seconds(10));
   // Lets a held script go on.
   void Resume();
 
@@ -79,9 +86,11 @@ class ScriptedServer {
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_done{false};
   std::atomic<int> m_connections{0};
+  mutable std::mutex m_acceptLock;  // held while a connection moves from the backlog to m_client
   std::mutex m_holdLock;
   std::condition_variable m_holdChanged;
   bool m_held = false;
+  int m_holds = 0;  // Hold steps reached so far
   bool m_resumed = false;
   mutable std::mutex m_lock;
   std::vector<std::string> m_problems;

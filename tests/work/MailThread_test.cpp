@@ -29,6 +29,7 @@
 #include "store/IndexLine.h"
 #include "store/MailEntry.h"
 #include "PostedMessages.h"
+#include "ThreadEnd.h"
 #include "support/LoopbackOptions.h"
 #include "support/ProgramRun.h"
 #include "support/RecordingWindow.h"
@@ -479,6 +480,28 @@ TEST_F(MailThreadTest, CheckAskedForAsTheThreadStartsIsMadeAtOnce) {
   EXPECT_EQ(server.Connections(), 1);
   StopLoop(thread, clock);
   EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+}
+
+TEST_F(MailThreadTest, LeavingEndsACheckStuckOnASilentServerAtOnceKeepingWhatArrivedAndSayingNothing) {
+  ScriptedServer server(Session(2, Join({Retr(1), {S::Expect("RETR 2"), S::Hold()}})));
+  net::Pop3Options pop3;
+  static_cast<net::ClientOptions&>(pop3) = testing_support::OptionsForPort(server.Port(), 0ms);  // 120 s
+  pop3.configuredPort = server.Port();
+  pop3.fallbackPorts.clear();
+  // The clock moves only when the thread's loop sleeps: no time-out can end the wait for message 2.
+  auto thread = std::make_unique<MailThread>(IndexPath(), MailThread::Windows{m_main.Ref(), m_inbox.Ref(), m_folders.Ref()},
+                                             MailThread::Options{&m_clock, pop3, {}, true});
+  thread->SetCountdown(-1);
+  ASSERT_TRUE(server.WaitUntilHeld(testing_support::kPatience));
+  EXPECT_TRUE(work_testing::EndsWithin(thread, m_clock, 2s));
+  EXPECT_EQ(StoredMessages(), std::vector<std::string>{Mail(1)});  // made durable on the way out
+  EXPECT_EQ(IndexLines(), 1);
+  EXPECT_EQ(Counter(), 1);  // never past the message that did not arrive
+  for (const auto& text : Texts(m_main.Take(), shell::UM_MAILSTATUS)) {
+    EXPECT_EQ(text.find("unavailable"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Mail checked"), std::string::npos) << text;
+  }
+  EXPECT_TRUE(m_dialogs.Alarms().empty());
 }
 
 TEST(FileNamePattern, MatchesWholeNamesInAnyLetterCase) {

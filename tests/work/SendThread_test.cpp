@@ -16,6 +16,7 @@
 #include "shell/StartupOptions.h"
 #include "shell/WindowMessages.h"
 #include "PostedMessages.h"
+#include "ThreadEnd.h"
 #include "support/LoopbackOptions.h"
 #include "support/RecordingWindow.h"
 #include "support/ScriptedDialogs.h"
@@ -367,6 +368,28 @@ TEST_F(SendThreadTest, ReleasingTheGateLetsTheRunningThreadMakeAPass) {
   thread.Enqueue(Message("G.OUT", "To: b@x.test\n\nhi\n"), true, "G.OUT", SendThread::Release::Yes);
   EXPECT_TRUE(m_outbox.WaitFor(shell::UM_ENTRYSENT).has_value());
   EXPECT_EQ(server.Finish(), std::vector<std::string>{});
+}
+
+TEST_F(SendThreadTest, LeavingEndsASendWaitingForTheEndOfDataReplyAndKeepsTheMessageUnsent) {
+  ScriptedServer server(SmtpOpening({
+      S::Expect("MAIL FROM:<ann@home.test>"), S::Send("250 ok\r\n"),
+      S::Expect("RCPT TO:<b@x.test>"), S::Send("250 ok\r\n"),
+      S::Expect("DATA"), S::Send("354 go\r\n"), S::ReceiveData(), S::Hold(),
+  }));
+  SendThread::Options options;
+  options.clock = &m_clock;  // moves only when the thread sleeps: the ten-minute wait never ends
+  options.smtp = PortOptions(server.Port());
+  auto thread = std::make_unique<SendThread>(m_networkLock, SendThread::Windows{m_main.Ref(), m_outbox.Ref()}, options);
+  // Not to be kept once sent: the file is the only copy.
+  thread->Enqueue(Message("H.OUT", "To: b@x.test\n\nhi\n"), false, "H.OUT", SendThread::Release::Yes);
+  ASSERT_TRUE(server.WaitUntilHeld(testing_support::kPatience));
+  EXPECT_TRUE(work_testing::EndsWithin(thread, m_clock, 2s));
+  EXPECT_TRUE(m_dir.Exists("H.OUT"));
+  EXPECT_EQ(CountOf(m_outbox.Take(), shell::UM_ENTRYSENT), 0);
+  auto main = m_main.Take();
+  EXPECT_EQ(CountOf(main, shell::UM_NOSAVEFAILED), 0);
+  EXPECT_FALSE(Contains(Texts(main, shell::UM_SENDSTATUS), "Send Unsuccessful - please try resending later"));
+  EXPECT_TRUE(m_dialogs.Alarms().empty());
 }
 
 // A profile switched while sends are on their way, as the window thread does it: a settings save

@@ -205,6 +205,13 @@ MailWin::~MailWin() {
 }
 
 void MailWin::StopThreads() {
+  // Every thread is asked before any is joined: a conversation blocked on a silent server wakes at
+  // once, and no join waits for a thread that waits for another (the send thread for the network
+  // lock a check holds).
+  if (auto* retrieval = m_inbox->Retrieval()) retrieval->RequestStop();
+  if (auto* sender = m_outbox->Sender()) sender->RequestStop();
+  if (m_worker) m_worker->RequestStop();
+  if (m_printThread) m_printThread->RequestStop();
   // The send thread shares the retrieval thread's network lock, so it ends first; the worker and
   // print threads post to views that are about to go.
   m_worker.reset();
