@@ -123,7 +123,7 @@ void MailService::SetBackgroundCount(std::int32_t value) {
   if (m_retrieval) m_retrieval->SetBackgroundCount(value);
 }
 
-bool MailService::Queue(const std::string& path, const std::string& fileName, bool keep, SendThread::Release release) {
+bool MailService::Queue(const std::string& path, const std::string& fileName, bool keep, Release release) {
   if (!m_sender) return false;
   m_sender->Enqueue(path, keep, fileName, release);
   return true;

@@ -101,10 +101,10 @@ class MailService {
   bMutexSemaphore& NetworkLock() { return m_networkLock; }
 
   // --- Sending.
+  using Release = SendThread::Release;
   // Queues a message file for the send thread (`keep`: it stays in its outbox once sent) and, with
   // Release::Yes, lets the thread make a pass. False when there is no send thread.
-  bool Queue(const std::string& path, const std::string& fileName, bool keep,
-             SendThread::Release release = SendThread::Release::Yes);
+  bool Queue(const std::string& path, const std::string& fileName, bool keep, Release release = Release::Yes);
   // Queues a message of the outbox by its file name; false when the outbox holds no such file.
   bool QueueFromOutbox(const std::string& fileName, bool keep);
   // Lets the send thread make another pass over its queue.

@@ -27,8 +27,8 @@ OutBoxForm::~OutBoxForm() = default;
 
 bool OutBoxForm::QueueForSending(const store::MailEntry& entry) {
   // Kept in the outbox once sent: only a message sent straight from its editor may go unsaved.
-  return m_service && m_service->Queue(store::MessagePath(m_path, entry), entry.fileName(), true,
-                                       work::SendThread::Release::No);
+  return m_service &&
+         m_service->Queue(store::MessagePath(m_path, entry), entry.fileName(), true, work::MailService::Release::No);
 }
 
 store::MailList* OutBoxForm::OutboxList() {
