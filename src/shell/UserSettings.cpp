@@ -112,4 +112,11 @@ std::string OutboxIndexPath(const UserSettings& settings) {
   return store::ReplaceExtension(InboxIndexPath(settings), store::kOutboxIndexExtension);
 }
 
+std::string FolderListPath(const UserSettings& settings) {
+  std::string dir = FieldText(settings.userDirectory);
+  if (dir.empty()) return {};
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir + "/" + std::string(store::kFolderMasterIndex);
+}
+
 }  // namespace shell

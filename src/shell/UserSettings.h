@@ -231,5 +231,7 @@ std::string EffectivePopPassword(const UserSettings& settings);
 // The inbox index path "userDirectory/indexFileName", and the outbox index beside it.
 std::string InboxIndexPath(const UserSettings& settings);
 std::string OutboxIndexPath(const UserSettings& settings);
+// The folder list "userDirectory/folders.ndx"; empty without a user directory.
+std::string FolderListPath(const UserSettings& settings);
 
 }  // namespace shell

@@ -94,7 +94,10 @@ std::int32_t CheckIntervalMinutes() { return std::max<std::int32_t>(shell::Publi
 }  // namespace
 
 MailThread::MailThread(std::string indexPath, Windows windows, Options options)
-    : m_windows(std::move(windows)), m_options(std::move(options)), m_indexPath(std::move(indexPath)) {
+    : m_windows(std::move(windows)),
+      m_options(std::move(options)),
+      m_networkLock(m_options.networkLock ? *m_options.networkLock : m_ownNetworkLock),
+      m_indexPath(std::move(indexPath)) {
   // Set before the thread runs: a check asked for as soon as the thread exists (the window's first
   // check at start-up) must not be counted away by the loop starting up, or it waits an interval.
   m_countdown = CheckIntervalMinutes() * 60000;

@@ -1,8 +1,8 @@
 #pragma once
 // The retrieval thread: every 200 ms it looks whether a check is due, then fetches new messages from
 // the POP3 server or takes in the files the local delivery agent left, stores each in the inbox and
-// announces it. It also purges the server on request, and owns the network lock that makes POP3
-// checks, purges and outgoing messages take turns.
+// announces it. It also purges the server on request. Its checks and purges hold the network lock
+// (the mail service's, or one of its own) that makes them and outgoing messages take turns.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -40,6 +40,7 @@ class MailThread {
     std::optional<net::Pop3Options> pop3;  // unset: the program's POP3 port
     FilterStep filters;                    // empty: every message stays in the inbox
     bool startThread = true;               // tests drive Polling and Purge themselves
+    bMutexSemaphore* networkLock = nullptr;  // null: a lock of the thread's own
   };
 
   MailThread(std::string indexPath, Windows windows, Options options);
@@ -115,7 +116,8 @@ class MailThread {
 
   Windows m_windows;
   Options m_options;
-  bMutexSemaphore m_networkLock;
+  bMutexSemaphore m_ownNetworkLock;
+  bMutexSemaphore& m_networkLock;
 
   // The index path is replaced by the window thread at a log-in or log-out; the purge request is
   // taken back at a log-out.

@@ -28,6 +28,7 @@
 #include "store/FolderList.h"
 #include "store/MailEntry.h"
 #include "work/MessagePrinting.h"
+#include "work/MailService.h"
 #include "work/PrintThread.h"
 #include "work/ui/DocumentPrinter.h"
 #include "work/ui/PrintSetupForm.h"
@@ -290,18 +291,19 @@ int BaseIndexForm::NextWindowNumber() const {
 }
 
 std::optional<std::string> BaseIndexForm::AddOutgoing(const store::MailMessage& message, std::string& problem) {
-  if (!m_outbox) {
+  if (!m_service) {
     problem = "There is no outbox to store the message in.";
     return std::nullopt;
   }
-  return m_outbox->AddOutgoingEntry(message, problem);
+  return m_service->StoreOutgoing(message, problem);
 }
 
 bool BaseIndexForm::QueueOutgoing(const std::string& fileName, bool keep) {
-  store::MailEntry* e = m_list ? store::FindMailEntry(*m_list, fileName) : nullptr;
-  // A message written here lies in the outbox; one revised here lies in this view's own directory.
-  if (!e && m_outbox && m_outbox != this) return m_outbox->QueueOutgoing(fileName, keep);
-  return e && m_outbox && m_outbox->QueueFile(store::MessagePath(m_path, *e), e->fileName(), keep);
+  if (!m_service) return false;
+  // A message revised here lies in this view's own directory; one written here lies in the outbox.
+  if (store::MailEntry* e = m_list ? store::FindMailEntry(*m_list, fileName) : nullptr)
+    return m_service->Queue(store::MessagePath(m_path, *e), e->fileName(), keep);
+  return !IsOutbox() && m_service->QueueFromOutbox(fileName, keep);
 }
 
 bool BaseIndexForm::IsOutbox() const { return m_outbox && static_cast<const BaseIndexForm*>(m_outbox) == this; }

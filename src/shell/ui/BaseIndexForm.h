@@ -16,6 +16,10 @@
 #include "shell/ui/BaseMainForm.h"
 #include "store/MailList.h"
 
+namespace work {
+class MailService;
+}
+
 namespace shell::ui {
 
 class FolderIndexForm;
@@ -31,8 +35,10 @@ class BaseIndexForm : public BaseMainForm, public compose::ui::MessageIndex {
   // Log-in points the view at another index; log-out passes an empty path (an empty list).
   void SetIndexPath(std::string path);
   void SetFolders(FolderIndexForm* folders) { m_folders = folders; }
-  // The outbox that what is written in this view's windows goes to (the outbox view is its own).
+  // The outbox view (the outbox view is its own).
   void SetOutbox(OutBoxForm* outbox) { m_outbox = outbox; }
+  // Where what is written in this view's windows is stored and queued; null: nowhere.
+  void SetService(work::MailService* service) { m_service = service; }
 
   void LoadRows() override;
   // Reads the index file again and shows it.
@@ -122,6 +128,7 @@ class BaseIndexForm : public BaseMainForm, public compose::ui::MessageIndex {
   std::unique_ptr<store::MailList> m_list;
   FolderIndexForm* m_folders = nullptr;
   OutBoxForm* m_outbox = nullptr;
+  work::MailService* m_service = nullptr;
 
  private:
   struct OpenWindow {

@@ -3,14 +3,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "addressing/FilterManager.h"
 #include "kit/ui/CellBox.h"
 #include "shell/IndexRows.h"
 #include "shell/WindowMessages.h"
 #include "store/IndexLine.h"
 #include "store/MailEntry.h"
 #include "store/TextLines.h"
-#include "work/StatusPost.h"
+#include "work/MailService.h"
 
 namespace shell::ui {
 
@@ -23,51 +22,9 @@ IndexForm::IndexForm(QWidget* owner, std::string indexPath)
   FinishInitialisation();
 }
 
-IndexForm::~IndexForm() { StopRetrieval(); }
+IndexForm::~IndexForm() = default;
 
-void IndexForm::StartRetrieval(kit::WindowRef main, kit::WindowRef folders, work::MailThread::Options options) {
-  StopRetrieval();
-  {
-    std::lock_guard lock(m_filterTarget->lock);
-    m_filterTarget->inboxIndexPath = m_path;
-  }
-  addressing::FilterOutlets outlets{folders, [main](const std::string& text) {
-                                      work::PostStatus(main, UM_SENDSTATUS, text);
-                                    }};
-  options.filters = [target = m_filterTarget, outlets](const std::string& text, const std::string& record,
-                                                       const std::string& path) {
-    std::string inboxIndexPath;
-    {
-      std::lock_guard lock(target->lock);
-      inboxIndexPath = target->inboxIndexPath;
-    }
-    // A check that began before a log-in or log-out stored the message in the inbox it started
-    // with; its line belongs in no other inbox. Refused, the message stays on the server for the
-    // next check of the user it came for.
-    if (inboxIndexPath.empty() || store::ReplaceFileName(inboxIndexPath, path.substr(path.rfind('/') + 1)) != path)
-      return -1;
-    return addressing::ApplyFilters(text, record, inboxIndexPath, outlets);
-  };
-  m_retrieval = std::make_unique<work::MailThread>(m_path, work::MailThread::Windows{main, Ref(), folders},
-                                                   std::move(options));
-}
-
-void IndexForm::StopRetrieval() {
-  // The thread may still post to this view while it ends; those posts are simply dropped.
-  std::unique_ptr<work::MailThread> thread = std::move(m_retrieval);
-  thread.reset();
-}
-
-void IndexForm::SetInboxIndexPath(const std::string& path) {
-  SetIndexPath(path);
-  {
-    std::lock_guard lock(m_filterTarget->lock);
-    m_filterTarget->inboxIndexPath = path;
-  }
-  if (m_retrieval) m_retrieval->SetIndexPath(path);
-}
-
-bMutexSemaphore* IndexForm::RebuildLock() { return m_retrieval ? &m_retrieval->NetworkLock() : nullptr; }
+bMutexSemaphore* IndexForm::RebuildLock() { return m_service ? &m_service->NetworkLock() : nullptr; }
 
 std::string IndexForm::RowText(const store::MailEntry& entry, int row) const {
   return InboxRowText(entry, row < m_newArrivals);

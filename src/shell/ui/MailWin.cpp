@@ -70,10 +70,10 @@
 #include "controls/ui/CalcWin.h"
 #include "controls/ui/CalendarWin.h"
 #include "work/MessagePrinting.h"
+#include "work/MailService.h"
 #include "work/PrintThread.h"
 #include "work/ui/DocumentPrinter.h"
 #include "work/ui/PrintSetupForm.h"
-#include "work/WorkerThread.h"
 #include "dialogs/ColorTable.h"
 #include "dialogs/ui/ColorForm.h"
 #include "shell/ui/StatusBar.h"
@@ -94,13 +94,6 @@ QWidget* MakePage(QLabel*& statusLine, const QString& initial, QWidget* view) {
   layout->addWidget(statusLine);
   layout->addWidget(view, 1);
   return page;
-}
-
-std::string FolderListPath(const UserSettings& settings) {
-  std::string dir = FieldText(settings.userDirectory);
-  if (dir.empty()) return {};
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir + "/" + std::string(store::kFolderMasterIndex);
 }
 
 }  // namespace
@@ -127,7 +120,6 @@ MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
   } else if (settings.popHost[0] == '\0' && settings.smtpHost[0] == '\0') {
     Post(UM_LOGIN);
   }
-  PublishSettings();  // before the threads start
   if (settings.fontOverride && !options.fontSizeGiven) {
     QFont f = QApplication::font();
     f.setPointSize(9);
@@ -173,7 +165,6 @@ MailWin::MailWin(ProgramProfile& programProfile) : m_profile(programProfile) {
     registry.PutObject(kTemplatesObject, m_templates.get());
   }
   about.reset();
-  m_worker = std::make_unique<work::WorkerThread>(m_outbox->Ref(), work::WorkerThread::Options{});
 
   if (!m_firstRun) {
     if (settings.readVia == 1 && EffectivePopPassword(settings).empty()) Post(UM_PASSWORD);
@@ -193,6 +184,11 @@ MailWin::~MailWin() {
     if (view) view->onCommandStateChanged = nullptr;
   for (OutBoxForm* view : m_folderViews) view->onCommandStateChanged = nullptr;
   StopThreads();
+  // The views outlive this window's members (they go with its widgets), the service among them.
+  m_service->SetOutboxKeeper(nullptr);
+  for (BaseIndexForm* view : {static_cast<BaseIndexForm*>(m_inbox), static_cast<BaseIndexForm*>(m_outbox)})
+    view->SetService(nullptr);
+  for (OutBoxForm* view : m_folderViews) view->SetService(nullptr);
   for (auto& hint : m_hints) delete hint.data();
   auto& registry = kit::ObjectRegistry::Instance();
   registry.RemoveObject(kAppFrameObject, static_cast<QWidget*>(this));
@@ -205,24 +201,14 @@ MailWin::~MailWin() {
 }
 
 void MailWin::StopThreads() {
-  // Every thread is asked before any is joined: a conversation blocked on a silent server wakes at
-  // once, and no join waits for a thread that waits for another (the send thread for the network
-  // lock a check holds).
-  if (auto* retrieval = m_inbox->Retrieval()) retrieval->RequestStop();
-  if (auto* sender = m_outbox->Sender()) sender->RequestStop();
-  if (m_worker) m_worker->RequestStop();
-  if (m_printThread) m_printThread->RequestStop();
-  // The send thread shares the retrieval thread's network lock, so it ends first; the worker and
-  // print threads post to views that are about to go.
-  m_worker.reset();
-  kit::ObjectRegistry::Instance().PutObject(work::kPrintThreadObject, static_cast<work::PrintThread*>(nullptr));
-  m_printThread.reset();
+  // The print thread prints through the document printer, so it ends first.
+  m_service->StopThreads();
   kit::ObjectRegistry::Instance().PutObject(work::ui::kFormattedPrinterObject,
                                             static_cast<work::FormattedPrinter*>(nullptr));
   m_documentPrinter.reset();
-  m_outbox->StopSending();
-  m_inbox->StopRetrieval();
 }
+
+work::PrintThread* MailWin::Printing() const { return m_service->Printing(); }
 
 void MailWin::BuildNotebook() {
   UserSettings& settings = CurrentSettings();
@@ -232,18 +218,20 @@ void MailWin::BuildNotebook() {
   m_minorTabs->setTabPosition(QTabWidget::South);
   const char* tabs[] = {"In Box", "Out Box", "Folders"};
   const char* lines[] = {"Inbox ", "Outbox ", "Folder Master Index "};
-  m_inbox = new IndexForm(nullptr, InboxIndexPath(settings));
-  m_outbox = new OutBoxForm(nullptr, OutboxIndexPath(settings), OutBoxForm::kOutbox);
-  m_folderIndex = new FolderIndexForm(nullptr, FolderListPath(settings));
+  const work::StorePaths paths = work::StorePaths::Of(settings);
+  m_inbox = new IndexForm(nullptr, paths.inboxIndex);
+  m_outbox = new OutBoxForm(nullptr, paths.outboxIndex, OutBoxForm::kOutbox);
+  m_folderIndex = new FolderIndexForm(nullptr, paths.folderList);
   BaseMainForm* views[] = {m_inbox, m_outbox, m_folderIndex};
   for (int slot = 0; slot < kFirstFolderSlot; ++slot) {
     QLabel* line = nullptr;
     m_minorTabs->addTab(MakePage(line, lines[slot], views[slot]), tabs[slot]);
     m_statusLines.push_back(line);
   }
+  m_service = std::make_unique<work::MailService>(
+      work::MailService::Windows{Ref(), m_inbox->Ref(), m_outbox->Ref(), m_folderIndex->Ref()});
+  m_service->SetOutboxKeeper(m_outbox);
   ConnectViews();
-  m_inbox->StartRetrieval(Ref(), m_folderIndex->Ref());
-  m_outbox->StartSending(m_inbox->Retrieval()->NetworkLock(), Ref());
   m_majorTabs->addTab(m_minorTabs, kit::ui::DisplayText(FieldText(settings.notebookTabText)));
   m_majorTabs->addTab(new dialogs::ui::NoNewsForm, "News");
   // Which commands apply follows the page shown.
@@ -392,6 +380,8 @@ void MailWin::ConnectViews() {
   m_inbox->SetFolders(m_folderIndex);
   m_outbox->SetFolders(m_folderIndex);
   m_inbox->SetOutbox(m_outbox);
+  m_inbox->SetService(m_service.get());
+  m_outbox->SetService(m_service.get());
   ConnectMessageWindows(*m_inbox);
   ConnectMessageWindows(*m_outbox);
   m_folderIndex->onCommandStateChanged = [this] { RefreshCommands(); };
@@ -450,6 +440,7 @@ void MailWin::OpenFolderPage(store::FolderEntry& folder) {
   view->SetFolders(m_folderIndex);
   ConnectMessageWindows(*view);
   view->SetOutbox(m_outbox);
+  view->SetService(m_service.get());
   int slot = FolderPageSlot(m_folderViews.size());
   m_folderViews.push_back(view);
   QLabel* line = nullptr;
@@ -495,26 +486,17 @@ addressing::ui::FilterFormContext MailWin::FilterFormContext() {
 
 void MailWin::ReloadViewsForProfile() {
   CloseViewsForLogout();
-  const UserSettings& settings = CurrentSettings();
-  m_inbox->SetInboxIndexPath(InboxIndexPath(settings));
-  m_filters->SetInboxIndexPath(InboxIndexPath(settings));
-  m_outbox->SetIndexPath(OutboxIndexPath(settings));
-  m_folderIndex->SetFolderListPath(FolderListPath(settings));
+  const work::StorePaths& paths = m_service->Paths();
+  m_inbox->SetIndexPath(paths.inboxIndex);
+  m_outbox->SetIndexPath(paths.outboxIndex);
+  m_folderIndex->SetFolderListPath(paths.folderList);
   RefreshStatusLines();
 }
 
 void MailWin::CloseViewsForLogout() {
   // Folder pages hold entries of the folder list that is about to go.
   while (!m_folderViews.empty()) CloseFolderPage(*m_folderViews.back()->Folder());
-  // The retrieval thread and the filters move with the inbox: a check while logged out must not
-  // store into the previous user's inbox.
-  m_inbox->SetInboxIndexPath({});
-  m_filters->SetInboxIndexPath({});
-  // Messages queued by the user leaving stay unsent in their outbox rather than go out under the
-  // next user's settings, and a purge asked for but not begun is not made on the next user's server.
-  // Both are taken back before the next settings are published.
-  if (m_outbox->Sender()) m_outbox->Sender()->WithdrawQueued();
-  if (auto* thread = m_inbox->Retrieval()) thread->SetPurgeCount(0);
+  m_inbox->SetIndexPath({});
   m_outbox->SetIndexPath({});
   m_folderIndex->SetFolderListPath({});
   RefreshStatusLines();
@@ -570,7 +552,7 @@ void MailWin::OnPosted(kit::PostedMessage& m) {
       CounterMismatch(int(m.mp1), int(m.mp2));
       return;
     case UM_RETRYSEND:
-      m_outbox->RetrySending();
+      m_service->RetrySending();
       return;
     case UM_NOSAVEFAILED:
       kit::ShowMessage("Send of \"No Save\" Message Failed",
@@ -624,8 +606,7 @@ void MailWin::InitialRun() {
     if (formatted) settings.destination = formatted->ChosenPrinter().toStdString();
     return work::PrintQueuedJob(entry, formatted, settings);
   };
-  m_printThread = std::make_unique<work::PrintThread>(Ref(), std::move(printing));
-  kit::ObjectRegistry::Instance().PutObject(work::kPrintThreadObject, m_printThread.get());
+  m_service->StartPrinting(std::move(printing));
   RecoverDrafts();
 }
 
@@ -694,11 +675,11 @@ void MailWin::QueueUnsentAtStart() {
 }
 
 void MailWin::RequestMailCheck() {
-  if (auto* thread = m_inbox->Retrieval()) thread->SetCountdown(-1);
+  m_service->CheckNow();
 }
 
 void MailWin::SetRetrievalNextIndex(int count) {
-  if (auto* thread = m_inbox->Retrieval()) thread->SetNextIndex(count);
+  m_service->SetNextIndex(count);
 }
 
 void MailWin::Purge() {
@@ -712,7 +693,7 @@ void MailWin::Purge() {
   if (kit::ShowMessage("POP3 Server Mail Purge", text, kit::MessageButtons::OkCancel, kit::MessageIcon::Question) !=
       kit::MBID_OK)
     return;
-  if (auto* thread = m_inbox->Retrieval()) thread->SetPurgeCount(std::int32_t(count));
+  m_service->Purge(std::int32_t(count));
 }
 
 void MailWin::SettingsClosed(bool saved) {
@@ -721,12 +702,15 @@ void MailWin::SettingsClosed(bool saved) {
   if (saved) {
     if (!SaveSettings(settings, file)) store::ShowProblem("The settings could not be saved in %s", file.c_str());
     // The next check or send works with what was saved; one under way keeps to what it began with.
-    PublishSettings();
+    // A new profile starts with the store emptied by the log-out before it; once it is saved,
+    // checks and the views move to its store as at a log-in (until then checks store nothing).
+    const bool newProfile = m_service->Paths().inboxIndex.empty();
+    if (newProfile)
+      m_service->EnterProfile({});
+    else
+      m_service->Publish();
     EnsureUserDirectory(FieldText(settings.userDirectory));
-    // A new profile starts with the views emptied by the log-out before it; once it is saved, the
-    // views and the retrieval thread move to its store as at a log-in (until then checks store
-    // nothing).
-    if (m_inbox->IndexPath().empty()) {
+    if (newProfile) {
       ReloadViewsForProfile();
       m_majorTabs->setCurrentIndex(0);
       m_minorTabs->setCurrentIndex(0);
@@ -736,7 +720,7 @@ void MailWin::SettingsClosed(bool saved) {
     // No file holds this profile yet (a first run, a new profile): reading it back would keep the
     // edits, so go back to the record as it was when the notebook opened.
     if (LoadSettings(settings, file) < 0) settings = m_settingsBeforeNotebook;
-    PublishSettings();
+    m_service->Publish();
   }
   if (!m_initialRunDone) Post(UM_INITIALRUN);
   if (m_notebook) m_notebook.release()->deleteLater();
@@ -760,7 +744,7 @@ void MailWin::OpenSettings(int page, bool firstRun) {
 void MailWin::AskPopPassword() {
   dialogs::ui::PasswordForm form(this, CurrentSettings());
   form.exec();
-  PublishSettings();
+  m_service->Publish();
   RefreshStatusLines();
   if (CurrentSettings().autoCheck && automaticWork) RequestMailCheck();
 }
@@ -789,12 +773,12 @@ void MailWin::SwitchToProfile(const std::string& userName, const std::string& pr
     Logout(false);
     m_loggedOut = false;
     m_currentUser = userName;
-    CurrentOptions().userProfileFile = profileFile;
-    std::int16_t tabsShown = CurrentSettings().majorTabsShown;
-    LoadUserProfile(CurrentSettings(), userName, profileFile);
-    CurrentSettings().majorTabsShown = tabsShown;
-    // Published before the views and the retrieval thread move to the new inbox.
-    PublishSettings();
+    m_service->EnterProfile([&] {
+      CurrentOptions().userProfileFile = profileFile;
+      std::int16_t tabsShown = CurrentSettings().majorTabsShown;
+      LoadUserProfile(CurrentSettings(), userName, profileFile);
+      CurrentSettings().majorTabsShown = tabsShown;
+    });
     ReloadViewsForProfile();
     m_majorTabs->setCurrentIndex(0);
     m_minorTabs->setCurrentIndex(0);
@@ -813,12 +797,13 @@ void MailWin::Logout(bool ask) {
     return;
   AutomaticWorkPause pause;
   CloseViewsForLogout();
+  m_service->LeaveProfile([] {
+    std::int16_t tabsShown = CurrentSettings().majorTabsShown;
+    CurrentSettings() = UserSettings::Defaults();
+    CurrentSettings().majorTabsShown = tabsShown;
+  });
   m_majorTabs->setCurrentIndex(0);
   m_minorTabs->setCurrentIndex(kFolderListSlot);
-  std::int16_t tabsShown = CurrentSettings().majorTabsShown;
-  CurrentSettings() = UserSettings::Defaults();
-  CurrentSettings().majorTabsShown = tabsShown;
-  PublishSettings();  // after the views and the threads have left the inbox
   m_currentUser.clear();
   m_loggedOut = true;
   ShowMailTabText();
@@ -842,7 +827,7 @@ void MailWin::AddProfile() {
   SetField(settings.userDirectory, name);
   SetField(settings.loginPassword, form.Password());
   CurrentOptions().userProfileFile = name + ".cfg";
-  PublishSettings();
+  m_service->Publish();
   m_currentUser = name;
   // The profile file is written when the notebook is closed with its changes kept.
   OpenSettings(0, false);
@@ -888,16 +873,15 @@ bool MailWin::event(QEvent* event) {
 void MailWin::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() != QEvent::ActivationChange) return;
-  work::MailThread* thread = m_inbox ? m_inbox->Retrieval() : nullptr;
   if (isActiveWindow()) {
     // Another window may have changed what applies here (a search run from a message window).
     RefreshCommands();
     kit::ObjectRegistry::Instance().PutObject(kAppFrameObject, static_cast<QWidget*>(this));
-    if (thread) thread->SetBackgroundCount(-1);
+    if (m_service) m_service->SetBackgroundCount(-1);
     Post(UM_NEWMAILCOUNT, 0);
-  } else if (thread && CurrentSettings().backgroundBeep) {
+  } else if (m_service && CurrentSettings().backgroundBeep) {
     // In the background the thread counts new mail and beeps while it waits unread.
-    thread->SetBackgroundCount(0);
+    m_service->SetBackgroundCount(0);
   }
 }
 

@@ -46,7 +46,7 @@ namespace compose {
 class TemplateStore;
 }
 namespace work {
-class WorkerThread;
+class MailService;
 class PrintThread;
 namespace ui {
 class DocumentPrinter;
@@ -103,7 +103,9 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   // The view of the current notebook page: slot 0, 1, 2 or a folder page.
   BaseMainForm* CurrentView() const;
   int CurrentSlot() const;
-  work::PrintThread* Printing() const { return m_printThread.get(); }
+  // The threads and stores of the profile logged in.
+  work::MailService& Service() const { return *m_service; }
+  work::PrintThread* Printing() const;
   controls::ui::CalendarWin* Calendar() const { return m_calendar.get(); }
   controls::ui::CalcWin* Calculator() const { return m_calculator.get(); }
   void OpenFolderPage(store::FolderEntry& folder);
@@ -167,7 +169,7 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   void ResetPopCounter();
   void UpdateToolbarHints();
   void ShowMailTabText();
-  // Asks the inbox view's retrieval thread to check now.
+  // Asks the retrieval thread to check now.
   void RequestMailCheck();
   void SetRetrievalNextIndex(int count);
   void Purge();
@@ -231,9 +233,8 @@ class MailWin final : public kit::ui::PostTarget<QMainWindow> {
   std::unique_ptr<addressing::AddressBook> m_addressBook;
   std::unique_ptr<addressing::AddressGroupManager> m_groups;
   std::unique_ptr<addressing::FilterManager> m_filters;
-  std::unique_ptr<work::WorkerThread> m_worker;
+  std::unique_ptr<work::MailService> m_service;
   std::unique_ptr<work::ui::DocumentPrinter> m_documentPrinter;  // absent under option V
-  std::unique_ptr<work::PrintThread> m_printThread;
   std::unique_ptr<compose::TemplateStore> m_templates;  // when no other store was registered
   std::vector<std::string> m_templateMenuNames;         // the sections as the menu last showed them
   UserSettings m_settingsBeforeNotebook;  // what an aborted notebook goes back to when no file holds it

@@ -24,49 +24,23 @@ OutBoxForm::OutBoxForm(QWidget* owner, std::string indexPath, Mode mode, const s
   FinishInitialisation();
 }
 
-OutBoxForm::~OutBoxForm() { StopSending(); }
-
-void OutBoxForm::StartSending(bMutexSemaphore& networkLock, kit::WindowRef main, work::SendThread::Options options) {
-  if (m_mode != kOutbox) return;
-  StopSending();
-  m_sender = std::make_unique<work::SendThread>(networkLock, work::SendThread::Windows{std::move(main), Ref()},
-                                                std::move(options));
-}
-
-void OutBoxForm::StopSending() {
-  std::unique_ptr<work::SendThread> sender = std::move(m_sender);
-  sender.reset();
-}
-
-void OutBoxForm::RetrySending() {
-  if (m_sender && m_sender->RetryDue()) m_sender->RunPass();
-}
+OutBoxForm::~OutBoxForm() = default;
 
 bool OutBoxForm::QueueForSending(const store::MailEntry& entry) {
-  if (!m_sender) return false;
   // Kept in the outbox once sent: only a message sent straight from its editor may go unsaved.
-  m_sender->Enqueue(store::MessagePath(m_path, entry), true, entry.fileName(), work::SendThread::Release::No);
-  return true;
+  return m_service &&
+         m_service->Queue(store::MessagePath(m_path, entry), entry.fileName(), true, work::MailService::Release::No);
 }
 
-std::optional<std::string> OutBoxForm::AddOutgoingEntry(const store::MailMessage& message, std::string& problem) {
-  if (m_mode != kOutbox || m_path.empty()) {
-    problem = "No outbox is open (no user is logged in).";
-    return std::nullopt;
-  }
+store::MailList* OutBoxForm::OutboxList() {
+  if (m_mode != kOutbox || m_path.empty()) return nullptr;
   if (!m_list) LoadRows();
-  store::MailEntry* entry = compose::StoreOutgoingMessage(*m_list, message, problem);
-  if (!entry) return std::nullopt;
-  std::string name = entry->fileName();
+  return m_list.get();
+}
+
+void OutBoxForm::OutboxChanged() {
   m_box->Model()->Reload();
   ListChanged();
-  return name;
-}
-
-bool OutBoxForm::QueueFile(const std::string& path, const std::string& fileName, bool keep) {
-  if (!m_sender) return false;
-  m_sender->Enqueue(path, keep, fileName, work::SendThread::Release::Yes);
-  return true;
 }
 
 int OutBoxForm::UnsentCount() const {
@@ -120,7 +94,7 @@ void OutBoxForm::QueueUnsent() {
   bool queued = false;
   for (const auto& e : m_list->entries)
     if (e.status() != 'S') queued = QueueForSending(e) || queued;
-  if (queued) m_sender->RunPass();
+  if (queued) m_service->RunSendPass();
 }
 
 void OutBoxForm::OnMessage(kit::PostedMessage& m) {
@@ -146,7 +120,7 @@ bool OutBoxForm::OnCommand(int command) {
   bool queued = false;
   for (int row : m_box->SelectedRows())
     if (const store::MailEntry* e = EntryAt(row)) queued = QueueForSending(*e) || queued;
-  if (queued) m_sender->RunPass();
+  if (queued) m_service->RunSendPass();
   return true;
 }
 

@@ -4,34 +4,24 @@
 
 #include "shell/ui/BaseIndexForm.h"
 #include "store/FolderEntry.h"
-#include "work/SendThread.h"
+#include "work/MailService.h"
 
 namespace shell::ui {
 
-class OutBoxForm final : public BaseIndexForm {
+class OutBoxForm final : public BaseIndexForm, public work::OutboxKeeper {
  public:
   enum Mode { kOutbox = 0, kFolder = 1 };
   OutBoxForm(QWidget* owner, std::string indexPath, Mode mode, const store::FolderEntry* folder = nullptr);
   ~OutBoxForm() override;
-
-  // Outbox only: starts the send thread, which takes turns on the network with the retrieval
-  // thread through `networkLock` (that thread must outlive the send thread: StopSending first).
-  void StartSending(bMutexSemaphore& networkLock, kit::WindowRef main, work::SendThread::Options options = {});
-  void StopSending();
-  work::SendThread* Sender() const { return m_sender.get(); }
-  // At each check time: lets the send thread make another pass over its queue when a failed send
-  // waits in it.
-  void RetrySending();
 
   Mode ViewMode() const { return m_mode; }
   // The folder shown (folder mode); null for the outbox.
   const store::FolderEntry* Folder() const { return m_folder; }
   // Entries not yet sent ("S").
   int UnsentCount() const;
-  // Outbox: a new outbox file and entry for a message written in any window (its file name, or
-  // none with the reason), and a message file handed to the send thread (false without one).
-  std::optional<std::string> AddOutgoingEntry(const store::MailMessage& message, std::string& problem);
-  bool QueueFile(const std::string& path, const std::string& fileName, bool keep);
+  // The mail service stores a message written in any window into this list (outbox mode only).
+  store::MailList* OutboxList() override;
+  void OutboxChanged() override;
   // The main window shows a folder page's status line from here.
   std::function<void(const std::string& line)> onFolderStatus;
 
@@ -53,7 +43,6 @@ class OutBoxForm final : public BaseIndexForm {
 
   Mode m_mode;
   const store::FolderEntry* m_folder;
-  std::unique_ptr<work::SendThread> m_sender;
 };
 
 }  // namespace shell::ui

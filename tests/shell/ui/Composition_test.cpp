@@ -41,6 +41,7 @@
 #include "support/RecordingWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
+#include "work/MailService.h"
 
 using namespace shell;
 using compose::ui::EditHeaderForm;
@@ -99,11 +100,16 @@ class CompositionTest : public ::testing::Test {
     dir.Write("mail/ostr.out", "");
     inbox = std::make_unique<ui::IndexForm>(nullptr, "mail/ostr.ndx");
     outbox = std::make_unique<ui::OutBoxForm>(nullptr, "mail/ostr.out", ui::OutBoxForm::kOutbox);
-    work::SendThread::Options sending;
-    sending.startThread = false;
-    outbox->StartSending(networkLock, main.Ref(), sending);
+    work::MailService::Options threads;
+    threads.retrieval.startThread = false;
+    threads.sending.startThread = false;
+    service = std::make_unique<work::MailService>(work::MailService::Windows{main.Ref(), inbox->Ref(), outbox->Ref(), {}},
+                                                  threads);
+    service->SetOutboxKeeper(outbox.get());
     outbox->LoadRows();
     inbox->SetOutbox(outbox.get());
+    inbox->SetService(service.get());
+    outbox->SetService(service.get());
   }
   void TearDown() override {
     for (int i = 0; i < 8; ++i) dialogs.Answer(kit::MBID_OK);  // changes left in windows are given up
@@ -154,8 +160,8 @@ class CompositionTest : public ::testing::Test {
   ScriptedDialogs dialogs;
   kit::Profile profile{dir / "OSTRC.INI"};
   compose::TemplateStore templates{"ostr.tf"};
-  bMutexSemaphore networkLock;
   testing_support::RecordingWindow main;
+  std::unique_ptr<work::MailService> service;
   std::unique_ptr<ui::IndexForm> inbox;
   std::unique_ptr<ui::OutBoxForm> outbox;
 };
@@ -187,7 +193,7 @@ TEST_F(CompositionTest, AReplyIsWrittenFromTheTemplateSentToTheOutboxAndMarksThe
   w->OnCommand(compose::MC_REPLY);
   std::vector<std::string> sent = OutboxFiles();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(outbox->Sender()->Queued(), 1u);
+  EXPECT_EQ(service->Sender()->Queued(), 1u);
   store::MailMessage stored = store::MailMessage::FromFile(dir / ("mail/" + sent[0]));
   EXPECT_EQ(stored.body, "Yes.\nAnn <ann@example.org> wrote:\n>Shall we meet?\n\nRegards");
   EXPECT_EQ(Field(stored, "To"), "Ann <ann@example.org>");
@@ -570,9 +576,9 @@ TEST_F(CompositionTest, AnUneditedOutboxMessageIsSentAgainFromItsOwnFile) {
   w->OnCommand(compose::MC_REPLY);
   EXPECT_EQ(dialogs.Boxes().front().title, "Send Message");
   EXPECT_EQ(OutboxFiles(), (std::vector<std::string>{"30E70009.OUT"}));
-  ASSERT_EQ(outbox->Sender()->Queued(), 1u);
+  ASSERT_EQ(service->Sender()->Queued(), 1u);
   // The queued message is that file: queueing it again is refused as a duplicate.
-  EXPECT_EQ(outbox->Sender()->Enqueue(dir / "mail/30E70009.OUT", true, "30E70009.OUT", work::SendThread::Release::No), 1);
+  EXPECT_EQ(service->Sender()->Enqueue(dir / "mail/30E70009.OUT", true, "30E70009.OUT", work::SendThread::Release::No), 1);
 
   // Revised through the header dialog it becomes a new outbox message, which replaces the unsent
   // version it came from (else that would go out too with the next queueing of unsent mail).

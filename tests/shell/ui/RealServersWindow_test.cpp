@@ -165,7 +165,7 @@ TEST_F(RealServersWindowTest, ServersSetUpInTheNotebookFetchAndSendMail) {
   ui::MailWin window(programProfile);
   window.show();
   ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
-  window.Outbox()->StartSending(window.Inbox()->Retrieval()->NetworkLock(), window.Ref(), SendingTo(smtp));
+  window.Service().StartSending(SendingTo(smtp));
 
   // Settings > Network configuration, typed in and saved by closing the notebook.
   window.Menu()->Item(CMD_SETTINGS_NETWORK)->trigger();
@@ -261,7 +261,7 @@ TEST_F(RealServersWindowTest, ProtectedServersSetUpInTheNotebookFetchAndSendMail
   ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
   work::SendThread::Options sending;
   sending.smtp.timeout = 20s;
-  window.Outbox()->StartSending(window.Inbox()->Retrieval()->NetworkLock(), window.Ref(), sending);
+  window.Service().StartSending(sending);
 
   window.Menu()->Item(CMD_SETTINGS_NETWORK)->trigger();
   dialogs::ui::SettingsNotebook* nb = window.SettingsWindow();
@@ -347,7 +347,7 @@ TEST_F(RealServersWindowTest, AReplyWrittenInTheWindowReachesTheServerAndMarksTh
   ui::MailWin window(programProfile);
   window.show();
   ASSERT_TRUE(ProcessEventsUntil([&] { return window.InitialRunDone(); }));
-  window.Outbox()->StartSending(window.Inbox()->Retrieval()->NetworkLock(), window.Ref(), SendingTo(smtp));
+  window.Service().StartSending(SendingTo(smtp));
 
   ASSERT_EQ(window.Inbox()->RowCount(), 1);
   window.Inbox()->Box()->SelectOnly(0);
