@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <sys/stat.h>
-#include <thread>
 
 #include "shell/EventSound.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 using namespace shell;
 using testing_support::ScriptedDialogs;
 using testing_support::TempDir;
+using testing_support::WaitFor;
 
 namespace {
 
@@ -34,7 +34,10 @@ void WritePlayer(const TempDir& bin, const std::string& name, const std::string&
 
 TEST(PlayEventSound, PlaysTheEventsFileWithAnInstalledPlayer) {
   TempDir bin, data;
-  WritePlayer(bin, "aplay", "printf '%s\\n' \"$@\" > \"" + data.Path() + "/played\"\n");
+  // The list of arguments appears whole or not at all: written beside, then renamed.
+  WritePlayer(bin, "aplay",
+              "printf '%s\\n' \"$@\" > \"" + data.Path() + "/playing\" && /bin/mv \"" + data.Path() + "/playing\" \"" +
+                  data.Path() + "/played\"\n");
   data.Write("new.wav", "RIFF");
   auto s = UserSettings::Defaults();
   s.newMailSound = data / "new.wav";
@@ -42,7 +45,7 @@ TEST(PlayEventSound, PlaysTheEventsFileWithAnInstalledPlayer) {
   PathOnly path(bin.Path());
 
   ASSERT_EQ(PlayEventSound(s, 0), kSoundPlayed);
-  for (int i = 0; i < 500 && !data.Exists("played"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(WaitFor([&] { return data.Exists("played"); }));
   EXPECT_EQ(data.Read("played"), "-q\n" + data.Path() + "/new.wav\n");
   EXPECT_EQ(PlayEventSound(s, 1), kNoSound);
   s.newMailSound.clear();
@@ -62,7 +65,7 @@ TEST(PlayEventSound, NoPlayerOrAFailingPlayerMeansTheAlarm) {
   WritePlayer(bin, "paplay", "exit 1\n");
   PathOnly path(bin.Path());
   ASSERT_EQ(PlayEventSound(s, 0), kSoundPlayed);
-  for (int i = 0; i < 500 && dialogs.Alarms().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(WaitFor([&] { return !dialogs.Alarms().empty(); }));
   ASSERT_EQ(dialogs.Alarms().size(), 1u);
   EXPECT_EQ(dialogs.Alarms()[0], kit::WA_NOTE);
 }
