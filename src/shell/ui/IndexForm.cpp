@@ -52,6 +52,8 @@ void IndexForm::OnMessage(kit::PostedMessage& m) {
   // started with, which this view no longer shows.
   std::error_code ignored;
   if (m_path.empty() || !std::filesystem::exists(store::ReplaceFileName(m_path, entry->fileName()), ignored)) return;
+  // Read already: the view loaded its index after the line was appended and before this post came.
+  if (store::FindMailEntry(*m_list, entry->fileName())) return;
   m_list->entries.Add(std::move(entry));
   ++m_newArrivals;
   m_box->Model()->Reload();

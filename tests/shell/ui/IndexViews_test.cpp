@@ -24,6 +24,7 @@
 #include "shell/ui/MainMenu.h"
 #include "shell/ui/OutBoxForm.h"
 #include "store/IndexLine.h"
+#include "store/LineAppend.h"
 #include "store/MailEntry.h"
 #include "store/MessageCounter.h"
 #include "support/ActionKeys.h"
@@ -222,6 +223,19 @@ TEST_F(IndexViewsTest, NewArrivalsAfterACheckAndEntriesAddedByTheRetrievalThread
              kit::MakePayload(std::make_unique<store::MailEntry>(threadLine, 0)));
   ASSERT_TRUE(ProcessEventsUntil([&] { return inbox.RowCount() == 5; }));
   EXPECT_TRUE(store::FindMailEntry(*inbox.List(), "30E7000A.RCV"));
+
+  // The view read its index again after the thread appended a line but before the entry's post
+  // came: the message is listed once, and saved once.
+  std::string lateLine, latePath = "mail/30E7000B.RCV";
+  store::BuildIndexLine("From: z@y\nSubject: late\n\nbody\n", lateLine, latePath);
+  dir.Write(latePath, "From: z@y\nSubject: late\n\nbody\n");
+  ASSERT_GE(store::SaveMailList(*inbox.List()), 0);
+  ASSERT_EQ(store::AppendLineDurably(dir / "mail/ostr.ndx", lateLine), 0);
+  inbox.ReloadList();
+  ASSERT_EQ(inbox.RowCount(), 6);
+  inbox.Post(UM_ADDINDEXENTRY, 0, 0, kit::MakePayload(std::make_unique<store::MailEntry>(lateLine, 0)));
+  ProcessEventsUntil([] { return false; }, 50);
+  EXPECT_EQ(inbox.RowCount(), 6);
 }
 
 TEST_F(IndexViewsTest, TextSearchSelectsEveryHitAndOpensTheFirst) {
