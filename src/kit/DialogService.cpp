@@ -21,6 +21,14 @@ int DefaultAnswer(const MessageBoxRequest& request) {
   return request.defaultButton != 0 ? request.defaultButton : DefaultButton(request.buttons);
 }
 
+int CautiousAnswer(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::Ok: return MBID_OK;
+    case MessageButtons::YesNo: return MBID_NO;
+    default: return MBID_CANCEL;
+  }
+}
+
 int ConsoleDialogService::MessageBox(const MessageBoxRequest& request) {
   std::fprintf(stderr, "[%s] %s\n", request.title.c_str(), request.text.c_str());
   return DefaultAnswer(request);

@@ -42,7 +42,15 @@ class DialogService {
   // Shows the box modally and returns the pressed button (one of DialogResult).
   virtual int MessageBox(const MessageBoxRequest& request) = 0;
   virtual void Alarm(AlarmType type) = 0;
+  // While questions are withdrawn, a box asked from a background thread is not shown: it answers as
+  // a box closed with Escape, at once, and so do boxes still waiting for the window thread. The
+  // window thread withdraws them before it waits for background threads to end, since it shows no
+  // box while it waits.
+  virtual void WithdrawQuestions(bool withdrawn) { (void)withdrawn; }
 };
+
+// The answer of a box closed without a button: the most cautious one it offers.
+int CautiousAnswer(MessageButtons buttons);
 
 // The first button a box offers: what a box answers when nobody can press anything.
 int DefaultButton(MessageButtons buttons);

@@ -1,5 +1,7 @@
 #include "work/MailService.h"
 
+#include "kit/DialogService.h"
+
 #include <filesystem>
 
 #include "addressing/FilterManager.h"
@@ -53,10 +55,13 @@ void MailService::StopThreads() {
   if (m_sender) m_sender->RequestStop();
   if (m_worker) m_worker->RequestStop();
   if (m_printer) m_printer->RequestStop();
+  // A thread that asks a question now would wait for this thread, which waits for it.
+  kit::Dialogs().WithdrawQuestions(true);
   m_worker.reset();
   StopPrinting();
   m_sender.reset();
   m_retrieval.reset();
+  kit::Dialogs().WithdrawQuestions(false);
 }
 
 void MailService::StartSending(SendThread::Options options) {

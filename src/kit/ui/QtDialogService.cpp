@@ -16,15 +16,63 @@ QWidget* AppFrame() { return kit::ObjectRegistry::Instance().GetObject<QWidget>(
 
 QtDialogService::QtDialogService() { kit::SetDialogService(this); }
 
-QtDialogService::~QtDialogService() { kit::SetDialogService(nullptr); }
+QtDialogService::~QtDialogService() {
+  kit::SetDialogService(nullptr);
+  WithdrawQuestions(true);
+}
 
 int QtDialogService::MessageBox(const kit::MessageBoxRequest& request) {
   if (!qApp) return kit::DefaultAnswer(request);
   if (QThread::currentThread() == qApp->thread()) return ShowOnWindowThread(request);
-  int result = kit::MBID_ERROR;
+  return AskFromBackground(request);
+}
+
+int QtDialogService::AskFromBackground(const kit::MessageBoxRequest& request) {
+  auto pending = std::make_shared<Pending>();
+  pending->cautious = kit::CautiousAnswer(request.buttons);
+  std::shared_ptr<Questions> questions = m_questions;
+  {
+    std::lock_guard<std::mutex> hold(questions->lock);
+    if (questions->withdrawn) return pending->cautious;
+    questions->pending.insert(pending);
+  }
+  // Queued rather than blocking: the wait below is one a withdrawal can end, where Qt's own
+  // blocking call would wait for the window thread whatever it is doing.
   QMetaObject::invokeMethod(
-      qApp, [&] { result = ShowOnWindowThread(request); }, Qt::BlockingQueuedConnection);
-  return result;
+      qApp,
+      [this, questions, pending, request] {
+        {
+          std::lock_guard<std::mutex> hold(questions->lock);
+          if (pending->answered) return;
+        }
+        questions->Answer(*pending, ShowOnWindowThread(request));
+      },
+      Qt::QueuedConnection);
+  std::unique_lock<std::mutex> hold(questions->lock);
+  questions->answered.wait(hold, [&] { return pending->answered; });
+  questions->pending.erase(pending);
+  return pending->answer;
+}
+
+void QtDialogService::Questions::Answer(Pending& question, int answer) {
+  std::lock_guard<std::mutex> hold(lock);
+  if (question.answered) return;
+  question.answer = answer;
+  question.answered = true;
+  answered.notify_all();
+}
+
+void QtDialogService::WithdrawQuestions(bool withdrawn) {
+  std::lock_guard<std::mutex> hold(m_questions->lock);
+  m_questions->withdrawn = withdrawn;
+  if (!withdrawn) return;
+  // Answered as boxes closed with Escape; a box the window thread has not shown yet never shows.
+  for (const std::shared_ptr<Pending>& pending : m_questions->pending) {
+    if (pending->answered) continue;
+    pending->answer = pending->cautious;
+    pending->answered = true;
+  }
+  m_questions->answered.notify_all();
 }
 
 int QtDialogService::ShowOnWindowThread(const kit::MessageBoxRequest& request) {
@@ -73,11 +121,7 @@ int QtDialogService::ShowOnWindowThread(const kit::MessageBoxRequest& request) {
     default: break;
   }
   // Closed with Escape or the window's close box: the most cautious answer the box offers.
-  switch (request.buttons) {
-    case kit::MessageButtons::Ok: return kit::MBID_OK;
-    case kit::MessageButtons::YesNo: return kit::MBID_NO;
-    default: return kit::MBID_CANCEL;
-  }
+  return kit::CautiousAnswer(request.buttons);
 }
 
 void QtDialogService::Alarm(kit::AlarmType) {

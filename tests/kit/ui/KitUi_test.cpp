@@ -110,6 +110,35 @@ TEST(QtDialogService, ShowsBoxesOnTheWindowThreadForAnyCaller) {
   EXPECT_EQ(answer.load(), kit::MBID_YES);
 }
 
+// The window thread leaving waits for background threads without showing boxes: a question one of
+// them asks then, or asked just before, gets the answer of a box closed with Escape instead of
+// waiting for ever; nothing is shown later for it.
+TEST(QtDialogService, WithdrawnQuestionsAnswerAtOnceWhileTheWindowThreadWaits) {
+  TestApp();
+  kit::ui::QtDialogService service;
+  auto ask = [](kit::MessageButtons buttons) {
+    kit::MessageBoxRequest r;
+    r.title = "Untrusted Certificate";
+    r.text = "Trust it?";
+    r.buttons = buttons;
+    return kit::Dialogs().MessageBox(r);
+  };
+  std::atomic<int> before{0};
+  std::thread askedBefore([&] { before = ask(kit::MessageButtons::YesNo); });
+  // Its question waits for the window thread (or comes after the withdrawal), which does not look at it.
+  kit::Dialogs().WithdrawQuestions(true);
+  askedBefore.join();
+  EXPECT_EQ(before.load(), kit::MBID_NO);
+  int during = 0;
+  std::thread askedDuring([&] { during = ask(kit::MessageButtons::OkCancel); });
+  askedDuring.join();
+  EXPECT_EQ(during, kit::MBID_CANCEL);
+  kit::Dialogs().WithdrawQuestions(false);
+  // The queued call of the first question finds it answered and shows nothing.
+  QCoreApplication::processEvents();
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QMessageBox*>(w), nullptr);
+}
+
 // A question whose cautious answer is named: Enter gives that answer, and so does a service with
 // nobody to ask.
 TEST(QtDialogService, TheNamedDefaultButtonIsWhatEnterAndNobodyAnswer) {
