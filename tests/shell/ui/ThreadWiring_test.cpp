@@ -49,6 +49,7 @@
 #include "support/StoreContents.h"
 #include "support/TempDir.h"
 #include "support/TestAccounts.h"
+#include "support/WaitFor.h"
 #include "shell/ui/StatusBar.h"
 
 using namespace shell;
@@ -241,7 +242,8 @@ TEST_F(ThreadWiringTest, InboxRebuildWaitsForTheNetworkLock) {
   std::thread fetcher([&] {
     network.Request();
     taken = true;
-    std::this_thread::sleep_for(100ms);
+    // Held until the rebuild waits for it (or, were it not to wait, long enough to tell).
+    testing_support::WaitFor([&] { return network.Waiting() > 0; });
     released = true;
     network.Release();
   });
