@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "compose/LongWords.h"
+#include "mime/AsciiCase.h"
+#include "mime/HtmlTag.h"
 
 namespace compose {
 namespace {
@@ -67,13 +69,6 @@ ImpliedEnd ImpliedEndOf(std::string_view name) {
   return {};
 }
 
-bool IsNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ':' ||
-         c == '_';
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 // Entity names and numbers are short; a "&" with no ";" this close is a plain "&".
 constexpr std::size_t kLongestEntity = 32;
 
@@ -88,7 +83,8 @@ class Writer {
       m_words.Append(m_out, text.substr(at, amp == std::string_view::npos ? text.size() - at : amp - at));
       if (amp == std::string_view::npos) return;
       std::size_t end = amp + 1;
-      while (end < text.size() && end - amp < kLongestEntity && (IsNameChar(text[end]) || text[end] == '#')) ++end;
+      while (end < text.size() && end - amp < kLongestEntity && (mime::IsHtmlNameChar(text[end]) || text[end] == '#'))
+        ++end;
       if (end < text.size() && text[end] == ';' && end > amp + 1) {
         m_words.AppendCharacter(m_out, text.substr(amp, end + 1 - amp));
         at = end + 1;
@@ -209,7 +205,7 @@ std::string ShownHtml(std::string_view html, const HtmlNesting& limits) {
     const bool closing = i < html.size() && html[i] == '/';
     if (closing) ++i;
     std::string name;
-    while (i < html.size() && IsNameChar(html[i])) name += Lower(html[i++]);
+    while (i < html.size() && mime::IsHtmlNameChar(html[i])) name += mime::LowerAscii(html[i++]);
     if (name.empty() || nextGt == std::string_view::npos) {
       // No tag: the cleaner writes none such, but a "<" shown as text must not start one here.
       writer.Text("&lt;");
